@@ -1,0 +1,174 @@
+// HRESULTs, Win32 error codes and the thread's last-error value.
+#pragma once
+
+#include "win32/types.h"
+
+using HRESULT = std::int32_t;
+using SCODE = std::int32_t;
+
+#define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
+#define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
+#define IS_ERROR(hr) (static_cast<DWORD>(hr) >> 31 == 1)
+#define HRESULT_CODE(hr) (static_cast<DWORD>(hr) & 0xFFFF)
+#define HRESULT_FACILITY(hr) ((static_cast<DWORD>(hr) >> 16) & 0x1FFF)
+#define HRESULT_SEVERITY(hr) ((static_cast<DWORD>(hr) >> 31) & 0x1)
+#define SCODE_CODE(sc) HRESULT_CODE(sc)
+#define MAKE_HRESULT(sev, fac, code)                                                           \
+    static_cast<HRESULT>((static_cast<DWORD>(sev) << 31) | (static_cast<DWORD>(fac) << 16) | \
+                         static_cast<DWORD>(code))
+#define MAKE_SCODE(sev, fac, code) MAKE_HRESULT(sev, fac, code)
+
+#define SEVERITY_SUCCESS 0
+#define SEVERITY_ERROR 1
+#define FACILITY_NULL 0
+#define FACILITY_RPC 1
+#define FACILITY_DISPATCH 2
+#define FACILITY_STORAGE 3
+#define FACILITY_ITF 4
+#define FACILITY_WIN32 7
+#define FACILITY_WINDOWS 8
+
+constexpr HRESULT HRESULT_FROM_WIN32(DWORD x) {
+    return static_cast<HRESULT>(x) <= 0
+               ? static_cast<HRESULT>(x)
+               : static_cast<HRESULT>((x & 0x0000FFFFu) | (FACILITY_WIN32 << 16) | 0x80000000u);
+}
+
+#define S_OK static_cast<HRESULT>(0)
+#define S_FALSE static_cast<HRESULT>(1)
+#define E_NOTIMPL static_cast<HRESULT>(0x80004001u)
+#define E_NOINTERFACE static_cast<HRESULT>(0x80004002u)
+#define E_POINTER static_cast<HRESULT>(0x80004003u)
+#define E_ABORT static_cast<HRESULT>(0x80004004u)
+#define E_FAIL static_cast<HRESULT>(0x80004005u)
+#define E_UNEXPECTED static_cast<HRESULT>(0x8000FFFFu)
+#define E_ACCESSDENIED static_cast<HRESULT>(0x80070005u)
+#define E_HANDLE static_cast<HRESULT>(0x80070006u)
+#define E_OUTOFMEMORY static_cast<HRESULT>(0x8007000Eu)
+#define E_INVALIDARG static_cast<HRESULT>(0x80070057u)
+#define E_PENDING static_cast<HRESULT>(0x8000000Au)
+#define E_BOUNDS static_cast<HRESULT>(0x8000000Bu)
+
+#define CLASS_E_NOAGGREGATION static_cast<HRESULT>(0x80040110u)
+#define CLASS_E_CLASSNOTAVAILABLE static_cast<HRESULT>(0x80040111u)
+#define REGDB_E_READREGDB static_cast<HRESULT>(0x80040150u)
+#define REGDB_E_WRITEREGDB static_cast<HRESULT>(0x80040151u)
+#define REGDB_E_KEYMISSING static_cast<HRESULT>(0x80040152u)
+#define REGDB_E_INVALIDVALUE static_cast<HRESULT>(0x80040153u)
+#define REGDB_E_CLASSNOTREG static_cast<HRESULT>(0x80040154u)
+#define REGDB_E_IIDNOTREG static_cast<HRESULT>(0x80040155u)
+#define CO_E_NOTINITIALIZED static_cast<HRESULT>(0x800401F0u)
+#define CO_E_ALREADYINITIALIZED static_cast<HRESULT>(0x800401F1u)
+#define CO_E_CLASSSTRING static_cast<HRESULT>(0x800401F3u)
+#define CO_E_IIDSTRING static_cast<HRESULT>(0x800401F4u)
+#define CO_E_DLLNOTFOUND static_cast<HRESULT>(0x800401F8u)
+#define CO_E_ERRORINDLL static_cast<HRESULT>(0x800401F9u)
+#define CO_E_OBJNOTREG static_cast<HRESULT>(0x800401FBu)
+#define CO_E_SERVER_EXEC_FAILURE static_cast<HRESULT>(0x80080005u)
+#define RPC_E_CHANGED_MODE static_cast<HRESULT>(0x80010106u)
+#define RPC_E_WRONG_THREAD static_cast<HRESULT>(0x8001010Eu)
+#define STG_E_INVALIDFUNCTION static_cast<HRESULT>(0x80030001u)
+#define STG_E_INVALIDPOINTER static_cast<HRESULT>(0x80030009u)
+#define STG_E_INSUFFICIENTMEMORY static_cast<HRESULT>(0x80030008u)
+#define STG_E_ACCESSDENIED static_cast<HRESULT>(0x80030005u)
+#define STG_E_MEDIUMFULL static_cast<HRESULT>(0x80030070u)
+#define STG_E_INVALIDPARAMETER static_cast<HRESULT>(0x80030057u)
+#define STG_E_READFAULT static_cast<HRESULT>(0x8003001Eu)
+#define STG_E_WRITEFAULT static_cast<HRESULT>(0x8003001Du)
+#define STG_E_REVERTED static_cast<HRESULT>(0x80030102u)
+#define TYPE_E_ELEMENTNOTFOUND static_cast<HRESULT>(0x8002802Bu)
+#define TYPE_E_LIBNOTREGISTERED static_cast<HRESULT>(0x8002801Du)
+#define TYPE_E_REGISTRYACCESS static_cast<HRESULT>(0x8002801Cu)
+#define TYPE_E_CANTLOADLIBRARY static_cast<HRESULT>(0x80029C4Au)
+#define DISP_E_UNKNOWNINTERFACE static_cast<HRESULT>(0x80020001u)
+#define DISP_E_MEMBERNOTFOUND static_cast<HRESULT>(0x80020003u)
+#define DISP_E_PARAMNOTFOUND static_cast<HRESULT>(0x80020004u)
+#define DISP_E_TYPEMISMATCH static_cast<HRESULT>(0x80020005u)
+#define DISP_E_UNKNOWNNAME static_cast<HRESULT>(0x80020006u)
+#define DISP_E_NONAMEDARGS static_cast<HRESULT>(0x80020007u)
+#define DISP_E_BADVARTYPE static_cast<HRESULT>(0x80020008u)
+#define DISP_E_EXCEPTION static_cast<HRESULT>(0x80020009u)
+#define DISP_E_OVERFLOW static_cast<HRESULT>(0x8002000Au)
+#define DISP_E_BADINDEX static_cast<HRESULT>(0x8002000Bu)
+#define DISP_E_UNKNOWNLCID static_cast<HRESULT>(0x8002000Cu)
+#define DISP_E_ARRAYISLOCKED static_cast<HRESULT>(0x8002000Du)
+#define DISP_E_BADPARAMCOUNT static_cast<HRESULT>(0x8002000Eu)
+#define DISP_E_PARAMNOTOPTIONAL static_cast<HRESULT>(0x8002000Fu)
+#define DISP_E_DIVBYZERO static_cast<HRESULT>(0x80020012u)
+#define SELFREG_E_TYPELIB static_cast<HRESULT>(0x80040200u)
+#define SELFREG_E_CLASS static_cast<HRESULT>(0x80040201u)
+
+#define ERROR_SUCCESS 0L
+#define NO_ERROR 0L
+#define ERROR_INVALID_FUNCTION 1L
+#define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_PATH_NOT_FOUND 3L
+#define ERROR_TOO_MANY_OPEN_FILES 4L
+#define ERROR_ACCESS_DENIED 5L
+#define ERROR_INVALID_HANDLE 6L
+#define ERROR_NOT_ENOUGH_MEMORY 8L
+#define ERROR_BAD_FORMAT 11L
+#define ERROR_INVALID_DATA 13L
+#define ERROR_OUTOFMEMORY 14L
+#define ERROR_NO_MORE_FILES 18L
+#define ERROR_WRITE_FAULT 29L
+#define ERROR_READ_FAULT 30L
+#define ERROR_GEN_FAILURE 31L
+#define ERROR_SHARING_VIOLATION 32L
+#define ERROR_LOCK_VIOLATION 33L
+#define ERROR_HANDLE_EOF 38L
+#define ERROR_HANDLE_DISK_FULL 39L
+#define ERROR_NOT_SUPPORTED 50L
+#define ERROR_FILE_EXISTS 80L
+#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_BROKEN_PIPE 109L
+#define ERROR_DISK_FULL 112L
+#define ERROR_CALL_NOT_IMPLEMENTED 120L
+#define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_INVALID_NAME 123L
+#define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_PROC_NOT_FOUND 127L
+#define ERROR_DIR_NOT_EMPTY 145L
+#define ERROR_NOT_LOCKED 158L
+#define ERROR_BAD_PATHNAME 161L
+#define ERROR_BUSY 170L
+#define ERROR_ALREADY_EXISTS 183L
+#define ERROR_BAD_EXE_FORMAT 193L
+#define ERROR_ENVVAR_NOT_FOUND 203L
+#define ERROR_FILENAME_EXCED_RANGE 206L
+#define ERROR_MORE_DATA 234L
+#define ERROR_WAIT_TIMEOUT 258L
+#define WAIT_TIMEOUT 258L
+#define ERROR_NO_MORE_ITEMS 259L
+#define ERROR_DIRECTORY 267L
+#define ERROR_INVALID_ADDRESS 487L
+#define ERROR_ARITHMETIC_OVERFLOW 534L
+#define ERROR_INVALID_FLAGS 1004L
+#define ERROR_BADDB 1009L
+#define ERROR_BADKEY 1010L
+#define ERROR_CANTOPEN 1011L
+#define ERROR_CANTREAD 1012L
+#define ERROR_CANTWRITE 1013L
+#define ERROR_REGISTRY_CORRUPT 1015L
+#define ERROR_REGISTRY_IO_FAILED 1016L
+#define ERROR_KEY_DELETED 1018L
+#define ERROR_CHILD_MUST_BE_VOLATILE 1021L
+#define ERROR_DLL_INIT_FAILED 1114L
+#define ERROR_NO_UNICODE_TRANSLATION 1113L
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+#define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
+#define ERROR_RESOURCE_LANG_NOT_FOUND 1815L
+#define ERROR_TIMEOUT 1460L
+#define ERROR_NOT_FOUND 1168L
+
+DWORD GetLastError();
+void SetLastError(DWORD error);
+
+namespace win32 {
+// The Win32 error that stands closest to a POSIX errno value.
+DWORD errorFromErrno(int err);
+// Sets the thread's last error from errno and returns it.
+DWORD setLastErrorFromErrno();
+}  // namespace win32
