@@ -1,0 +1,488 @@
+#include "registry_text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace win32::registry_detail {
+
+char16_t foldUnit(char16_t c) {
+    if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 0x20);
+    if (c == 0xFF) return 0x178;
+    if (c >= 0x100 && c <= 0x17F) {
+        // Latin Extended-A comes in case pairs; in some runs the capital is even, in others odd.
+        if (c <= 0x12F || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+            return static_cast<char16_t>(c & ~1u);
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+            return (c & 1u) ? c : static_cast<char16_t>(c - 1);
+        return c;
+    }
+    if (c >= 0x3B1 && c <= 0x3C9) return c == 0x3C2 ? 0x3A3 : static_cast<char16_t>(c - 0x20);
+    switch (c) {
+        case 0x3AC:
+            return 0x386;
+        case 0x3AD:
+            return 0x388;
+        case 0x3AE:
+            return 0x389;
+        case 0x3AF:
+            return 0x38A;
+        case 0x3CC:
+            return 0x38C;
+        case 0x3CD:
+            return 0x38E;
+        case 0x3CE:
+            return 0x38F;
+        default:
+            break;
+    }
+    if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 0x20);
+    if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
+    return c;
+}
+
+std::u16string foldName(std::u16string_view name) {
+    std::u16string out(name);
+    for (auto& c : out) c = foldUnit(c);
+    return out;
+}
+
+bool namesEqual(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (foldUnit(a[i]) != foldUnit(b[i])) return false;
+    return true;
+}
+
+bool utf16ToUtf8(std::u16string_view in, std::string& out) {
+    out.clear();
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        char32_t cp = in[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (i + 1 >= in.size() || in[i + 1] < 0xDC00 || in[i + 1] > 0xDFFF) return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (in[++i] - 0xDC00);
+        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            return false;
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return true;
+}
+
+bool utf8ToUtf16(std::string_view in, std::u16string& out) {
+    out.clear();
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size();) {
+        auto b = static_cast<unsigned char>(in[i]);
+        char32_t cp;
+        std::size_t extra;
+        if (b < 0x80) {
+            cp = b;
+            extra = 0;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            cp = b & 0x1F;
+            extra = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            cp = b & 0x0F;
+            extra = 2;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            cp = b & 0x07;
+            extra = 3;
+        } else {
+            return false;
+        }
+        if (i + extra >= in.size()) return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            auto cb = static_cast<unsigned char>(in[i + k]);
+            if ((cb & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cb & 0x3F);
+        }
+        // Overlong forms, encoded surrogates and values past U+10FFFF are not UTF-8.
+        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+RegKey* RegKey::findSubkey(std::u16string_view name) const {
+    auto it = subkeys.find(foldName(name));
+    return it == subkeys.end() ? nullptr : it->second.get();
+}
+
+RegKey* RegKey::obtainSubkey(std::u16string_view name, bool* created) {
+    auto [it, inserted] = subkeys.try_emplace(foldName(name));
+    if (inserted) {
+        it->second = std::make_unique<RegKey>();
+        it->second->name = name;
+    }
+    if (created) *created = inserted;
+    return it->second.get();
+}
+
+bool RegKey::removeSubkey(std::u16string_view name) {
+    return subkeys.erase(foldName(name)) > 0;
+}
+
+RegValue* RegKey::findValue(std::u16string_view name) {
+    for (auto& v : values)
+        if (namesEqual(v.name, name)) return &v;
+    return nullptr;
+}
+
+const RegValue* RegKey::findValue(std::u16string_view name) const {
+    return const_cast<RegKey*>(this)->findValue(name);
+}
+
+void RegKey::setValue(std::u16string_view name, DWORD type, std::vector<BYTE> data) {
+    if (RegValue* v = findValue(name)) {
+        v->type = type;
+        v->data = std::move(data);
+        return;
+    }
+    values.push_back(RegValue{std::u16string(name), type, std::move(data)});
+}
+
+bool RegKey::removeValue(std::u16string_view name) {
+    auto it = std::find_if(values.begin(), values.end(),
+                           [&](const RegValue& v) { return namesEqual(v.name, name); });
+    if (it == values.end()) return false;
+    values.erase(it);
+    return true;
+}
+
+namespace {
+
+constexpr DWORD kRegSz = 1;
+constexpr DWORD kRegBinary = 3;
+constexpr DWORD kRegDword = 4;
+
+std::string_view trimLeft(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    return s;
+}
+
+std::string_view trimRight(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string_view trim(std::string_view s) {
+    return trimLeft(trimRight(s));
+}
+
+bool equalsAsciiNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto x = static_cast<unsigned char>(a[i]);
+        auto y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x -= 0x20;
+        if (y >= 'a' && y <= 'z') y -= 0x20;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && equalsAsciiNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// 1 to 8 hex digits and nothing else.
+bool parseHex32(std::string_view s, DWORD& out) {
+    if (s.empty() || s.size() > 8) return false;
+    out = 0;
+    for (char c : s) {
+        int d = hexDigit(c);
+        if (d < 0) return false;
+        out = (out << 4) | static_cast<DWORD>(d);
+    }
+    return true;
+}
+
+// A quoted text starting at s[pos] == '"', with the \\ and \" escapes; pos ends past the
+// closing quote.
+bool parseQuoted(std::string_view s, std::size_t& pos, std::string& out, std::string& error) {
+    out.clear();
+    for (++pos; pos < s.size(); ++pos) {
+        char c = s[pos];
+        if (c == '"') {
+            ++pos;
+            return true;
+        }
+        if (c == '\\') {
+            if (pos + 1 >= s.size() || (s[pos + 1] != '\\' && s[pos + 1] != '"')) {
+                error = "a backslash in a quoted text must be written \\\\ (or \\\" for a quote)";
+                return false;
+            }
+            c = s[++pos];
+        }
+        out += c;
+    }
+    error = "a quoted text is not closed";
+    return false;
+}
+
+bool parseHexBytes(std::string_view s, std::vector<BYTE>& out) {
+    out.clear();
+    if (trim(s).empty()) return true;
+    while (true) {
+        std::size_t comma = s.find(',');
+        std::string_view token = trim(s.substr(0, comma));
+        if (token.empty() || token.size() > 2) return false;
+        int value = 0;
+        for (char c : token) {
+            int d = hexDigit(c);
+            if (d < 0) return false;
+            value = value * 16 + d;
+        }
+        out.push_back(static_cast<BYTE>(value));
+        if (comma == std::string_view::npos) return true;
+        s.remove_prefix(comma + 1);
+    }
+}
+
+std::vector<BYTE> stringBytes(const std::u16string& text) {
+    std::vector<BYTE> data;
+    data.reserve((text.size() + 1) * 2);
+    for (char16_t c : text) {
+        data.push_back(static_cast<BYTE>(c & 0xFF));
+        data.push_back(static_cast<BYTE>(c >> 8));
+    }
+    data.push_back(0);
+    data.push_back(0);
+    return data;
+}
+
+}  // namespace
+
+std::optional<ParseError> parseRegistryText(std::string_view text, std::string_view rootName,
+                                            RegKey& root) {
+    if (text.empty()) return std::nullopt;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    auto fail = [](std::size_t line, std::string message) {
+        return std::optional<ParseError>(ParseError{line, std::move(message)});
+    };
+
+    if (trim(lines[0]) != "REGEDIT4") return fail(1, "the first line must be REGEDIT4");
+
+    RegKey* current = nullptr;
+    std::string error;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::size_t lineNo = i + 1;
+        std::string_view t = trim(lines[i]);
+        if (t.empty() || t[0] == ';') continue;
+
+        if (t[0] == '[') {
+            if (t.size() > 1 && t[1] == '-')
+                return fail(lineNo, "key deletions ([-...]) do not belong in a registry file");
+            if (t.back() != ']' || t.size() < 2)
+                return fail(lineNo, "a key section must end with ]");
+            std::string_view path = t.substr(1, t.size() - 2);
+            std::size_t slash = path.find('\\');
+            if (!equalsAsciiNoCase(path.substr(0, slash), rootName))
+                return fail(lineNo, "a key of this file must start with " + std::string(rootName));
+            current = &root;
+            while (slash != std::string_view::npos) {
+                path.remove_prefix(slash + 1);
+                slash = path.find('\\');
+                std::string_view part = path.substr(0, slash);
+                std::u16string name;
+                if (part.empty()) return fail(lineNo, "a key path holds an empty key name");
+                if (!utf8ToUtf16(part, name)) return fail(lineNo, "a key name is not valid UTF-8");
+                current = current->obtainSubkey(name);
+            }
+            continue;
+        }
+
+        if (t[0] != '"' && t[0] != '@')
+            return fail(lineNo, "expected a [key] section, a \"name\"=value line or @=value");
+        if (!current) return fail(lineNo, "a value stands before the first [key] section");
+
+        std::size_t pos = 0;
+        std::string nameUtf8;
+        if (t[0] == '@') {
+            pos = 1;
+        } else if (!parseQuoted(t, pos, nameUtf8, error)) {
+            return fail(lineNo, error);
+        }
+        std::u16string name;
+        if (!utf8ToUtf16(nameUtf8, name)) return fail(lineNo, "a value name is not valid UTF-8");
+        std::string_view rest = trimLeft(t.substr(pos));
+        if (rest.empty() || rest[0] != '=') return fail(lineNo, "expected = after the value name");
+        rest = trimLeft(rest.substr(1));
+
+        DWORD type = 0;
+        std::vector<BYTE> data;
+        if (!rest.empty() && rest[0] == '"') {
+            std::size_t p = 0;
+            std::string textUtf8;
+            if (!parseQuoted(rest, p, textUtf8, error)) return fail(lineNo, error);
+            if (!trim(rest.substr(p)).empty())
+                return fail(lineNo, "unexpected text after the closing quote");
+            std::u16string value;
+            if (!utf8ToUtf16(textUtf8, value)) return fail(lineNo, "a text is not valid UTF-8");
+            type = kRegSz;
+            data = stringBytes(value);
+        } else if (!rest.empty() && rest[0] == '-') {
+            return fail(lineNo, "value deletions (=-) do not belong in a registry file");
+        } else if (startsWithNoCase(rest, "dword:")) {
+            DWORD number = 0;
+            if (!parseHex32(trim(rest.substr(6)), number))
+                return fail(lineNo, "dword: must be followed by 1 to 8 hex digits");
+            type = kRegDword;
+            for (int k = 0; k < 4; ++k) data.push_back(static_cast<BYTE>(number >> (8 * k)));
+        } else if (startsWithNoCase(rest, "hex")) {
+            std::string_view form = rest.substr(3);
+            std::size_t colon = form.find(':');
+            if (colon == std::string_view::npos) return fail(lineNo, "hex must be followed by :");
+            std::string_view typeText = form.substr(0, colon);
+            if (typeText.empty()) {
+                type = kRegBinary;
+            } else if (typeText.size() < 3 || typeText.front() != '(' || typeText.back() != ')' ||
+                       !parseHex32(typeText.substr(1, typeText.size() - 2), type)) {
+                return fail(lineNo, "hex(type): needs a type of 1 to 8 hex digits");
+            }
+            // Long byte lists go on over further lines, each line but the last ending in \.
+            std::string bytes(form.substr(colon + 1));
+            while (!bytes.empty() && bytes.back() == '\\') {
+                bytes.pop_back();
+                if (++i >= lines.size()) return fail(lineNo, "the file ends inside a hex list");
+                bytes += trim(lines[i]);
+            }
+            if (!parseHexBytes(bytes, data))
+                return fail(lineNo, "a hex list must be bytes of two hex digits between commas");
+        } else {
+            return fail(lineNo,
+                        "unknown kind of value (expected \"text\", dword:, hex: or hex(n):)");
+        }
+        current->setValue(name, type, std::move(data));
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+void appendQuoted(std::string& out, const std::string& text) {
+    out += '"';
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+// A REG_SZ that reads back exactly from "text": one terminator at the end, no other NUL, no
+// control characters, valid UTF-16.
+bool asPlainText(const RegValue& v, std::string& utf8) {
+    if (v.type != kRegSz || v.data.size() < 2 || v.data.size() % 2 != 0) return false;
+    std::u16string text;
+    for (std::size_t i = 0; i + 2 < v.data.size(); i += 2) {
+        auto c = static_cast<char16_t>(v.data[i] | (v.data[i + 1] << 8));
+        if (c < 0x20) return false;
+        text += c;
+    }
+    if (v.data[v.data.size() - 2] != 0 || v.data.back() != 0) return false;
+    return utf16ToUtf8(text, utf8);
+}
+
+void appendValue(std::string& out, const RegValue& v) {
+    std::string name;
+    const std::size_t lineStart = out.size();
+    if (v.name.empty()) {
+        out += '@';
+    } else {
+        utf16ToUtf8(v.name, name);  // names are checked when they are set
+        appendQuoted(out, name);
+    }
+    out += '=';
+    std::string text;
+    char buf[32];
+    if (asPlainText(v, text)) {
+        appendQuoted(out, text);
+    } else if (v.type == kRegDword && v.data.size() == 4) {
+        DWORD n = v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) |
+                  (static_cast<DWORD>(v.data[3]) << 24);
+        std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<unsigned>(n));
+        out += buf;
+    } else {
+        if (v.type == kRegBinary) {
+            out += "hex:";
+        } else {
+            std::snprintf(buf, sizeof buf, "hex(%x):", static_cast<unsigned>(v.type));
+            out += buf;
+        }
+        std::size_t lineLength = out.size() - lineStart;
+        for (std::size_t i = 0; i < v.data.size(); ++i) {
+            const bool last = i + 1 == v.data.size();
+            if (lineLength + 3 > 77 && i > 0) {
+                out += "\\\n  ";
+                lineLength = 2;
+            }
+            std::snprintf(buf, sizeof buf, last ? "%02x" : "%02x,", v.data[i]);
+            out += buf;
+            lineLength += last ? 2 : 3;
+        }
+    }
+    out += '\n';
+}
+
+void appendKey(std::string& out, const RegKey& key, const std::string& path, bool isRoot) {
+    if (!isRoot || !key.values.empty()) {
+        out += "\n[" + path + "]\n";
+        for (const auto& v : key.values) appendValue(out, v);
+    }
+    for (const auto& [folded, sub] : key.subkeys) {
+        std::string name;
+        utf16ToUtf8(sub->name, name);
+        appendKey(out, *sub, path + "\\" + name, false);
+    }
+}
+
+}  // namespace
+
+std::string formatRegistryText(const RegKey& root, std::string_view rootName) {
+    std::string out = "REGEDIT4\n";
+    appendKey(out, root, std::string(rootName), true);
+    return out;
+}
+
+}  // namespace win32::registry_detail

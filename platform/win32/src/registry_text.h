@@ -1,0 +1,60 @@
+// Internal: the in-memory key tree of one registry file and its REGEDIT4 text form.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win32/types.h"
+
+namespace win32::registry_detail {
+
+// Simple upper-case fold of one UTF-16 unit (ASCII, Latin-1, Latin Extended-A, basic Greek
+// and Cyrillic); names are compared and sorted by it, independent of the C locale.
+char16_t foldUnit(char16_t c);
+std::u16string foldName(std::u16string_view name);
+bool namesEqual(std::u16string_view a, std::u16string_view b);
+
+// UTF-8 <-> UTF-16 without the C library locale. False on invalid input (lone surrogates,
+// malformed UTF-8).
+bool utf16ToUtf8(std::u16string_view in, std::string& out);
+bool utf8ToUtf16(std::string_view in, std::u16string& out);
+
+struct RegValue {
+    std::u16string name;  // empty: the default value
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+struct RegKey {
+    std::u16string name;
+    std::vector<RegValue> values;                               // in the order they were created
+    std::map<std::u16string, std::unique_ptr<RegKey>> subkeys;  // by folded name
+
+    RegKey* findSubkey(std::u16string_view name) const;
+    // The subkey of that name, created (with the name as given) when missing.
+    RegKey* obtainSubkey(std::u16string_view name, bool* created = nullptr);
+    bool removeSubkey(std::u16string_view name);
+    RegValue* findValue(std::u16string_view name);
+    const RegValue* findValue(std::u16string_view name) const;
+    // Replaces the data of an existing value (keeping its name) or appends a new one.
+    void setValue(std::u16string_view name, DWORD type, std::vector<BYTE> data);
+    bool removeValue(std::u16string_view name);
+};
+
+struct ParseError {
+    std::size_t line = 0;
+    std::string message;
+};
+
+// Parses a whole file of the hive whose root is named rootName ("HKEY_LOCAL_MACHINE").
+// An empty text is an empty hive.
+std::optional<ParseError> parseRegistryText(std::string_view text, std::string_view rootName,
+                                            RegKey& root);
+std::string formatRegistryText(const RegKey& root, std::string_view rootName);
+
+}  // namespace win32::registry_detail
