@@ -1,6 +1,7 @@
 // Everything the Win32 layer offers, for code written against <windows.h>.
 #pragma once
 
+#include "win32/crt.h"
 #include "win32/env.h"
 #include "win32/errors.h"
 #include "win32/file.h"
@@ -12,6 +13,7 @@
 #include "win32/registry.h"
 #include "win32/resource.h"
 #include "win32/sync.h"
+#include "win32/systime.h"
 #include "win32/text.h"
 #include "win32/types.h"
 #include "win32/version.h"
