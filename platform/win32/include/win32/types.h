@@ -97,7 +97,9 @@ using HMODULE = HINSTANCE;
 using PHKEY = HKEY*;
 using HGLOBAL = HANDLE;
 using HLOCAL = HANDLE;
-using FARPROC = LONG_PTR (*)();
+// The generic function type, so that casting a looked-up entry point to its real type is
+// well-formed and warning-free.
+using FARPROC = void (*)();
 using REGSAM = DWORD;
 using LCID = DWORD;
 using LANGID = WORD;

@@ -1,0 +1,192 @@
+// In-process activation: class objects registered in the process first, then the server
+// library that HKCR\CLSID\{...}\InprocServer32 names.
+#include <map>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "classreg.h"
+#include "classreg_keys.h"
+#include "com/objbase.h"
+#include "guid_text.h"
+#include "init_state.h"
+#include "win32/env.h"
+#include "win32/module.h"
+
+namespace {
+
+constexpr DWORD kInProcess = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
+
+// A server library loaded by activation. It is unloaded only by CoFreeUnusedLibraries, and
+// never while a DllGetClassObject call into it is under way (busy).
+struct ServerLibrary {
+    HMODULE module = nullptr;
+    LPFNGETCLASSOBJECT getClassObject = nullptr;
+    LPFNCANUNLOADNOW canUnloadNow = nullptr;
+    unsigned busy = 0;
+};
+
+std::mutex g_mutex;
+std::map<std::u16string, ServerLibrary> g_libraries;  // by the path as registered
+
+HRESULT loadFailure(DWORD error) {
+    switch (error) {
+        case ERROR_SUCCESS:
+        case ERROR_MOD_NOT_FOUND:
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return CO_E_DLLNOTFOUND;
+        default:
+            return HRESULT_FROM_WIN32(error);
+    }
+}
+
+template <class F>
+F entryPoint(HMODULE module, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// The library's entry, loaded when needed, marked busy; null with hr on failure.
+ServerLibrary* acquireLibrary(const std::u16string& path, HRESULT& hr) {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto it = g_libraries.find(path);
+        if (it != g_libraries.end()) {
+            ++it->second.busy;
+            return &it->second;
+        }
+    }
+    // Loaded outside the lock: the library's start-up code may itself activate classes.
+    HMODULE module = LoadLibraryW(path.c_str());
+    if (!module) {
+        hr = loadFailure(GetLastError());
+        return nullptr;
+    }
+    auto getClassObject = entryPoint<LPFNGETCLASSOBJECT>(module, "DllGetClassObject");
+    if (!getClassObject) {
+        FreeLibrary(module);
+        hr = CO_E_ERRORINDLL;
+        return nullptr;
+    }
+    HMODULE extra = nullptr;
+    ServerLibrary* library = nullptr;
+    try {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto [it, inserted] = g_libraries.try_emplace(path);
+        if (inserted) {
+            it->second.module = module;
+            it->second.getClassObject = getClassObject;
+            it->second.canUnloadNow = entryPoint<LPFNCANUNLOADNOW>(module, "DllCanUnloadNow");
+        } else {
+            extra = module;  // another thread loaded it meanwhile: keep one reference
+        }
+        ++it->second.busy;
+        library = &it->second;
+    } catch (const std::bad_alloc&) {
+        extra = module;
+        hr = E_OUTOFMEMORY;
+    }
+    if (extra) FreeLibrary(extra);
+    return library;
+}
+
+void releaseLibrary(ServerLibrary* library) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    --library->busy;
+}
+
+// "%VAR%" references of a REG_EXPAND_SZ value.
+std::u16string expanded(const std::u16string& text) {
+    DWORD size = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+    if (size == 0) return text;
+    std::u16string out(size, u'\0');
+    DWORD written = ExpandEnvironmentStringsW(text.c_str(), out.data(), size);
+    if (written == 0 || written > size) return text;
+    out.resize(written - 1);
+    return out;
+}
+
+HRESULT classObjectFromRegistry(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+    std::u16string path;
+    DWORD type = REG_SZ;
+    LSTATUS status = com::readKeyDefault(
+        HKEY_CLASSES_ROOT, u"CLSID\\" + com::guidText(rclsid) + u"\\InprocServer32", path, &type);
+    if (status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND)
+        return REGDB_E_CLASSNOTREG;
+    if (status != ERROR_SUCCESS) return REGDB_E_READREGDB;
+    if (type == REG_EXPAND_SZ) path = expanded(path);
+    if (path.empty()) return CO_E_DLLNOTFOUND;
+    HRESULT hr = S_OK;
+    ServerLibrary* library = acquireLibrary(path, hr);
+    if (!library) return hr;
+    hr = library->getClassObject(rclsid, riid, ppv);
+    releaseLibrary(library);
+    return hr;
+}
+
+}  // namespace
+
+STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVERINFO* /*pServerInfo*/,
+                        REFIID riid, LPVOID* ppv) {
+    if (!ppv) return E_INVALIDARG;
+    *ppv = nullptr;
+    if (!com::threadMayActivate()) return CO_E_NOTINITIALIZED;
+    try {
+        if (IUnknown* registered = com::findRegisteredClassObject(rclsid, dwClsContext)) {
+            HRESULT hr = registered->QueryInterface(riid, ppv);
+            registered->Release();
+            return hr;
+        }
+        // Nothing runs out of process: a class is registered here only as an in-process
+        // server, so for the other contexts alone it is not registered at all.
+        if (!(dwClsContext & kInProcess)) return REGDB_E_CLASSNOTREG;
+        return classObjectFromRegistry(rclsid, riid, ppv);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
+                        LPVOID* ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    // An outer object gets the inner object's own IUnknown, nothing else.
+    if (pUnkOuter && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
+    IClassFactory* factory = nullptr;
+    HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory,
+                                  reinterpret_cast<void**>(&factory));
+    if (FAILED(hr)) return hr;
+    if (!factory) return E_NOINTERFACE;
+    hr = factory->CreateInstance(pUnkOuter, riid, ppv);
+    factory->Release();
+    if (FAILED(hr)) *ppv = nullptr;
+    return hr;
+}
+
+STDAPI_(void) CoFreeUnusedLibraries() {
+    std::vector<HMODULE> unload;
+    try {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        for (auto it = g_libraries.begin(); it != g_libraries.end();) {
+            ServerLibrary& library = it->second;
+            // A library without DllCanUnloadNow stays, as on Windows.
+            if (library.busy == 0 && library.canUnloadNow && library.canUnloadNow() == S_OK) {
+                unload.push_back(library.module);
+                it = g_libraries.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    } catch (...) {
+        // Nothing to report: what was collected is still unloaded.
+    }
+    for (HMODULE module : unload) FreeLibrary(module);
+}
+
+// There is no delayed unloading: a library that says it can go goes now.
+STDAPI_(void) CoFreeUnusedLibrariesEx(DWORD /*dwUnloadDelay*/, DWORD /*dwReserved*/) {
+    CoFreeUnusedLibraries();
+}

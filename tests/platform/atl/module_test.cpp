@@ -1,0 +1,230 @@
+#include "win32/module.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "com/objbase.h"
+#include "com/typelib.h"
+#include "registry_snapshot.h"
+#include "test_interfaces.h"
+#include "test_support.h"
+#include "win32/text.h"
+
+extern char** environ;
+
+using atltest::keyExists;
+using atltest::readString;
+using atltest::snapshot;
+
+namespace {
+
+std::u16string widen(const std::string& s) {
+    std::u16string out(s.size() + 1, u'\0');
+    int n =
+        MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, out.data(), static_cast<int>(out.size()));
+    out.resize(n > 0 ? static_cast<std::size_t>(n - 1) : 0);
+    return out;
+}
+
+// Runs a helper program; its exit status (or -1), with what it wrote to stdout.
+int runHelper(const std::vector<std::string>& args, std::string& output) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    const std::string program = testsupport::helperPath(args[0]).string();
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (std::size_t i = 1; i < args.size(); ++i)
+        argv.push_back(const_cast<char*>(args[i].c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        return -1;
+    }
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
+        output.append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string realPath(const char* path) {
+    char resolved[PATH_MAX];
+    return realpath(path, resolved) ? std::string(resolved) : std::string(path);
+}
+
+const std::u16string kThingKey = u"CLSID\\{5A1E1001-7A11-4C0E-9001-100000000001}";
+const std::u16string kPlainKey = u"CLSID\\{5A1E1002-7A11-4C0E-9001-100000000002}";
+const CLSID CLSID_Plain{0x5A1E1002, 0x7A11, 0x4C0E, {0x90, 0x01, 0x10, 0, 0, 0, 0, 0x02}};
+
+// The test server, loaded for each test as a host would load it.
+class ServerModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+        m_module = LoadLibraryW(widen(ATL_TEST_SERVER).c_str());
+        ASSERT_NE(m_module, nullptr);
+        m_getClassObject = entry<LPFNGETCLASSOBJECT>("DllGetClassObject");
+        m_canUnloadNow = entry<LPFNCANUNLOADNOW>("DllCanUnloadNow");
+        m_register = entry<LPFNCANUNLOADNOW>("DllRegisterServer");
+        m_unregister = entry<LPFNCANUNLOADNOW>("DllUnregisterServer");
+        ASSERT_TRUE(m_getClassObject && m_canUnloadNow && m_register && m_unregister);
+    }
+    void TearDown() override {
+        if (m_module != nullptr) {
+            EXPECT_EQ(m_canUnloadNow(), S_OK);
+            FreeLibrary(m_module);
+        }
+        CoUninitialize();
+    }
+    template <class F>
+    F entry(const char* name) {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_module, name)));
+    }
+    IClassFactory* factory(REFCLSID clsid) {
+        IClassFactory* cf = nullptr;
+        EXPECT_EQ(m_getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&cf)), S_OK);
+        return cf;
+    }
+
+    HMODULE m_module = nullptr;
+    LPFNGETCLASSOBJECT m_getClassObject = nullptr;
+    LPFNCANUNLOADNOW m_canUnloadNow = nullptr;
+    LPFNCANUNLOADNOW m_register = nullptr;
+    LPFNCANUNLOADNOW m_unregister = nullptr;
+};
+
+TEST_F(ServerModule, RegisteredClassIsCreatedByProgIdInAnotherProcess) {
+    // The shared keys of a real registry exist beforehand and stay.
+    for (const char16_t* key : {u"CLSID", u"TypeLib", u"Interface"})
+        atltest::createKey(HKEY_CLASSES_ROOT, key);
+    const auto before = snapshot();
+
+    ASSERT_EQ(m_register(), S_OK);
+    EXPECT_EQ(readString(HKEY_CLASSES_ROOT, u"AtlTest.Thing.1"), "AtlTest Thing 1.0");
+    EXPECT_EQ(readString(HKEY_CLASSES_ROOT, u"AtlTest.Thing.1\\CLSID"),
+              "{5A1E1001-7A11-4C0E-9001-100000000001}");
+    EXPECT_EQ(readString(HKEY_CLASSES_ROOT, u"AtlTest.Thing\\CurVer"), "AtlTest.Thing.1");
+    EXPECT_EQ(readString(HKEY_CLASSES_ROOT, kThingKey + u"\\InprocServer32"),
+              realPath(ATL_TEST_SERVER));
+    EXPECT_EQ(readString(HKEY_CLASSES_ROOT, kThingKey + u"\\InprocServer32", u"ThreadingModel"),
+              "Both");
+    EXPECT_EQ(readString(HKEY_CLASSES_ROOT, kThingKey + u"\\TypeLib"),
+              "{5A1E2001-7A11-4C0E-9001-200000000001}");
+    EXPECT_TRUE(keyExists(HKEY_CLASSES_ROOT, kThingKey + u"\\Programmable"));
+    EXPECT_EQ(readString(HKEY_CLASSES_ROOT, kPlainKey + u"\\InprocServer32"),
+              realPath(ATL_TEST_SERVER));
+    EXPECT_TRUE(keyExists(HKEY_CLASSES_ROOT, u"TypeLib\\{5A1E2001-7A11-4C0E-9001-200000000001}"));
+
+    const std::string expected =
+        "value=42\n"
+        "add=0x00000000 vt=3 5\n"
+        "unknown=0x80020006\n"
+        "name=0x00000000 0x00000000 hello\n"
+        "fail=0x80020009 scode=0x80070057 source=AtlTest.Thing.1 description=bad input\n"
+        "typeinfo=0x00000000 IAtlTestName\n";
+    for (const char* progId : {"AtlTest.Thing", "AtlTest.Thing.1"}) {
+        std::string output;
+        EXPECT_EQ(runHelper({"atl_server_client", progId}, output), 0) << progId;
+        EXPECT_EQ(output, expected) << progId;
+    }
+
+    ASSERT_EQ(m_unregister(), S_OK);
+    EXPECT_EQ(snapshot(), before);
+}
+
+// A hand-made outer object that aggregates an inner one.
+class Outer : public IUnknown {
+public:
+    HRESULT QueryInterface(REFIID iid, void** ppv) override {
+        if (ppv == nullptr) return E_POINTER;
+        if (IsEqualIID(iid, IID_IUnknown)) {
+            *ppv = static_cast<IUnknown*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return inner != nullptr ? inner->QueryInterface(iid, ppv) : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return static_cast<ULONG>(++refs); }
+    ULONG Release() override { return static_cast<ULONG>(--refs); }  // lives on the stack
+
+    int refs = 1;
+    IUnknown* inner = nullptr;
+};
+
+TEST_F(ServerModule, EntryPointsServeTheObjectMapAndCountLocks) {
+    void* p = reinterpret_cast<void*>(1);
+    const CLSID unknown{0x5A1E9999, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+    EXPECT_EQ(m_getClassObject(unknown, IID_IClassFactory, &p), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(m_getClassObject(CLSID_AtlTestServerThing, IID_IClassFactory, nullptr), E_POINTER);
+    EXPECT_EQ(m_canUnloadNow(), S_OK);
+
+    IClassFactory* cf = factory(CLSID_AtlTestServerThing);
+    ASSERT_NE(cf, nullptr);
+    EXPECT_EQ(m_canUnloadNow(), S_FALSE);  // a client holds the class object
+    IClassFactory* again = factory(CLSID_AtlTestServerThing);
+    EXPECT_EQ(again, cf);  // cached per class id
+    again->Release();
+
+    IAtlTestValue* value = nullptr;
+    ASSERT_EQ(cf->CreateInstance(nullptr, IID_IAtlTestValue, reinterpret_cast<void**>(&value)),
+              S_OK);
+    EXPECT_EQ(cf->LockServer(TRUE), S_OK);
+    cf->Release();
+    EXPECT_EQ(m_canUnloadNow(), S_FALSE);  // the object and the server lock
+    value->Release();
+    EXPECT_EQ(m_canUnloadNow(), S_FALSE);
+    cf = factory(CLSID_AtlTestServerThing);
+    EXPECT_EQ(cf->LockServer(FALSE), S_OK);
+
+    // Without a registered type library there is no type information.
+    IDispatch* dispatch = nullptr;
+    ASSERT_EQ(cf->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&dispatch)),
+              S_OK);
+    ITypeInfo* typeInfo = reinterpret_cast<ITypeInfo*>(1);
+    EXPECT_EQ(dispatch->GetTypeInfo(0, 0, &typeInfo), TYPE_E_LIBNOTREGISTERED);
+    EXPECT_EQ(typeInfo, nullptr);
+    EXPECT_EQ(dispatch->GetTypeInfo(1, 0, &typeInfo), DISP_E_BADINDEX);
+    dispatch->Release();
+
+    // Aggregated into an object of another module: the outer asks for IUnknown only.
+    Outer outer;
+    EXPECT_EQ(cf->CreateInstance(&outer, IID_IAtlTestValue, &p), CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(cf->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)),
+              S_OK);
+    EXPECT_EQ(outer.QueryInterface(IID_IAtlTestValue, reinterpret_cast<void**>(&value)), S_OK);
+    EXPECT_EQ(outer.refs, 2);  // the inner interface counts on the outer object
+    IUnknown* identity = nullptr;
+    value->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
+    EXPECT_EQ(identity, static_cast<IUnknown*>(&outer));
+    identity->Release();
+    value->Release();
+    EXPECT_EQ(outer.refs, 1);
+    outer.inner->Release();
+    cf->Release();
+
+    IClassFactory* plain = factory(CLSID_Plain);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->CreateInstance(&outer, IID_IUnknown, &p), CLASS_E_NOAGGREGATION);
+    plain->Release();
+}
+
+}  // namespace
