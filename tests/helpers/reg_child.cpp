@@ -15,54 +15,9 @@
 #include <vector>
 
 #include "win32/registry.h"
+#include "win32/text.h"
 
 namespace {
-
-std::u16string widen(const std::string& s) {
-    std::u16string out;
-    for (std::size_t i = 0; i < s.size();) {
-        auto b = static_cast<unsigned char>(s[i]);
-        char32_t cp = b;
-        std::size_t extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-        if (extra) cp = b & (0x3F >> extra);
-        for (std::size_t k = 1; k <= extra && i + k < s.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        i += extra + 1;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-    }
-    return out;
-}
-
-std::string narrow(const std::u16string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char32_t cp = s[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size())
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
 
 bool rootKey(const std::string& name, HKEY& root) {
     if (name == "HKCU")
@@ -86,7 +41,7 @@ int setValue(HKEY key, const std::u16string& name, const std::string& kind,
     const char16_t* valueName = name == u"@" ? nullptr : name.c_str();
     LSTATUS r;
     if (kind == "sz") {
-        std::u16string text = widen(arg);
+        std::u16string text = win32::fromUtf8(arg);
         r = RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                            static_cast<DWORD>((text.size() + 1) * 2));
     } else if (kind == "dword") {
@@ -116,7 +71,7 @@ int getValue(HKEY key, const std::u16string& name) {
         for (std::size_t i = 0; i < text.size(); ++i)
             text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
         while (!text.empty() && text.back() == u'\0') text.pop_back();
-        std::printf("%s\n", narrow(text).c_str());
+        std::printf("%s\n", win32::toUtf8(text).c_str());
     } else if (type == REG_DWORD && size == 4) {
         DWORD n = data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<DWORD>(data[3]) << 24);
         std::printf("%lu\n", static_cast<unsigned long>(n));
@@ -135,26 +90,26 @@ int main(int argc, char** argv) {
     const std::string& command = args[0];
     const bool writes = command == "set" || command == "setmany";
     HKEY key;
-    LSTATUS r = writes ? RegCreateKeyExW(root, widen(args[2]).c_str(), 0, nullptr, 0,
+    LSTATUS r = writes ? RegCreateKeyExW(root, win32::fromUtf8(args[2]).c_str(), 0, nullptr, 0,
                                          KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
-                       : RegOpenKeyExW(root, widen(args[2]).c_str(), 0, KEY_READ, &key);
+                       : RegOpenKeyExW(root, win32::fromUtf8(args[2]).c_str(), 0, KEY_READ, &key);
     if (r != ERROR_SUCCESS) return fail(r);
     int status = 2;
     if (command == "set" && args.size() == 6) {
-        status = setValue(key, widen(args[3]), args[4], args[5]);
+        status = setValue(key, win32::fromUtf8(args[3]), args[4], args[5]);
     } else if (command == "setmany" && args.size() == 5) {
         status = 0;
         const unsigned long count = std::strtoul(args[4].c_str(), nullptr, 10);
         for (unsigned long i = 0; i < count && status == 0; ++i) {
             DWORD n = static_cast<DWORD>(i);
-            std::u16string name = widen(args[3] + std::to_string(i));
+            std::u16string name = win32::fromUtf8(args[3] + std::to_string(i));
             r = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&n),
                                4);
             if (r != ERROR_SUCCESS) status = fail(r);
         }
         if (status == 0) std::puts("ok");
     } else if (command == "get" && args.size() == 4) {
-        status = getValue(key, widen(args[3]));
+        status = getValue(key, win32::fromUtf8(args[3]));
     }
     RegCloseKey(key);
     return status;

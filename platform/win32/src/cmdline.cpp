@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "process_utf.h"
 #include "win32/memory.h"
 #include "win32/process.h"
+#include "win32/text.h"
 
 namespace win32::detail {
 
@@ -99,7 +99,7 @@ LPWSTR* CommandLineToArgvW(LPCWSTR lpCmdLine, int* pNumArgs) {
             win32::setLastErrorFromErrno();
             return nullptr;
         }
-        args.push_back(win32::detail::hosttext::utf8ToUtf16(std::string_view(path, len)));
+        args.push_back(win32::fromUtf8(std::string_view(path, len)));
     } else {
         args = win32::detail::splitCommandLine(lpCmdLine);
     }

@@ -9,6 +9,8 @@
 
 #include "env_internal.h"
 #include "process_utf.h"
+#include "text_chars.h"
+#include "win32/text.h"
 
 namespace win32::detail {
 
@@ -97,7 +99,7 @@ using namespace win32::detail;
 
 DWORD GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSize) {
     std::string name;
-    if (!lpName || !hosttext::utf16ToUtf8(lpName, name)) {
+    if (!lpName || !utf16ToUtf8Strict(lpName, name)) {
         SetLastError(ERROR_ENVVAR_NOT_FOUND);
         return 0;
     }
@@ -106,33 +108,32 @@ DWORD GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSize) {
         SetLastError(ERROR_ENVVAR_NOT_FOUND);
         return 0;
     }
-    return copyOut(hosttext::utf8ToUtf16(*value), lpBuffer, nSize);
+    return copyOut(win32::fromUtf8(*value), lpBuffer, nSize);
 }
 
 DWORD GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize) {
-    std::string name;
-    if (!lpName || !hosttext::utf16ToUtf8(hosttext::cp1252ToUtf16(lpName), name)) {
+    if (!lpName) {
         SetLastError(ERROR_ENVVAR_NOT_FOUND);
         return 0;
     }
-    auto value = lookupEnvironment(name);
+    auto value = lookupEnvironment(hosttext::ansiToUtf8(lpName));
     if (!value) {
         SetLastError(ERROR_ENVVAR_NOT_FOUND);
         return 0;
     }
-    return copyOut(hosttext::utf16ToCp1252(hosttext::utf8ToUtf16(*value)), lpBuffer, nSize);
+    return copyOut(hosttext::utf8ToAnsi(*value), lpBuffer, nSize);
 }
 
 BOOL SetEnvironmentVariableW(LPCWSTR lpName, LPCWSTR lpValue) {
     std::string name;
     std::optional<std::string> value;
-    if (!lpName || !hosttext::utf16ToUtf8(lpName, name)) {
+    if (!lpName || !utf16ToUtf8Strict(lpName, name)) {
         SetLastError(lpName ? ERROR_NO_UNICODE_TRANSLATION : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     if (lpValue) {
         value.emplace();
-        if (!hosttext::utf16ToUtf8(lpValue, *value)) {
+        if (!utf16ToUtf8Strict(lpValue, *value)) {
             SetLastError(ERROR_NO_UNICODE_TRANSLATION);
             return FALSE;
         }
@@ -145,12 +146,9 @@ BOOL SetEnvironmentVariableA(LPCSTR lpName, LPCSTR lpValue) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::string name, value;
-    hosttext::utf16ToUtf8(hosttext::cp1252ToUtf16(lpName),
-                          name);  // code page 1252 always has a UTF-8 form
-    if (lpValue) hosttext::utf16ToUtf8(hosttext::cp1252ToUtf16(lpValue), value);
-    return setVariable(name, lpValue ? std::optional<std::string>(value) : std::nullopt) ? TRUE
-                                                                                         : FALSE;
+    std::optional<std::string> value;
+    if (lpValue) value = hosttext::ansiToUtf8(lpValue);
+    return setVariable(hosttext::ansiToUtf8(lpName), value) ? TRUE : FALSE;
 }
 
 DWORD ExpandEnvironmentStringsW(LPCWSTR lpSrc, LPWSTR lpDst, DWORD nSize) {
@@ -177,9 +175,9 @@ DWORD ExpandEnvironmentStringsW(LPCWSTR lpSrc, LPWSTR lpDst, DWORD nSize) {
         std::u16string_view name = src.substr(i + 1, close - i - 1);
         std::string name8;
         std::optional<std::string> value;
-        if (!name.empty() && hosttext::utf16ToUtf8(name, name8)) value = lookupEnvironment(name8);
+        if (!name.empty() && utf16ToUtf8Strict(name, name8)) value = lookupEnvironment(name8);
         if (value) {
-            out += hosttext::utf8ToUtf16(*value);
+            out += win32::fromUtf8(*value);
             i = close + 1;
         } else {
             // Unknown: keep "%NAME" and let the closing mark open the next reference.

@@ -15,7 +15,9 @@
 #include "file_object.h"
 #include "kernel_object.h"
 #include "path.h"
+#include "text_chars.h"
 #include "win32/file.h"
+#include "win32/text.h"
 
 namespace {
 
@@ -82,7 +84,7 @@ DWORD listMatches(const std::string& pattern, std::vector<FoundEntry>& out) {
                                                     : pattern.substr(0, slash);
     std::string namePattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     if (namePattern.empty()) return ERROR_FILE_NOT_FOUND;
-    std::u32string wanted = win32::detail::utf16ToUtf32(win32::detail::utf8ToUtf16(namePattern));
+    std::u32string wanted = win32::detail::utf16ToUtf32(win32::fromUtf8(namePattern));
 
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
@@ -97,7 +99,7 @@ DWORD listMatches(const std::string& pattern, std::vector<FoundEntry>& out) {
     }
     while (dirent* e = readdir(dir)) {
         FoundEntry entry;
-        entry.name = win32::detail::utf8ToUtf16(e->d_name);
+        entry.name = win32::fromUtf8(e->d_name);
         if (entry.name.size() >= MAX_PATH) continue;
         if (!win32::detail::matchesPattern(wanted, win32::detail::utf16ToUtf32(entry.name))) {
             continue;

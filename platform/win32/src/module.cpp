@@ -15,6 +15,7 @@
 
 #include "module_base.h"
 #include "path.h"
+#include "win32/text.h"
 
 namespace {
 
@@ -364,7 +365,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
-    std::u16string wide = win32::detail::utf8ToUtf16(path);
+    std::u16string wide = win32::fromUtf8(path);
     return copyTruncated(std::u16string_view(wide), fileName, size);
 }
 

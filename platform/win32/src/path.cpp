@@ -9,39 +9,11 @@
 #include <ctime>
 #include <vector>
 
+#include "text_chars.h"
+
 namespace win32::detail {
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-void appendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-void appendUtf16(char32_t c, std::u16string& out) {
-    if (c < 0x10000) {
-        out += static_cast<char16_t>(c);
-    } else {
-        c -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (c >> 10));
-        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    }
-}
 
 // Case folding for name comparison follows the Unicode tables of the C.UTF-8 locale; ASCII
 // alone when that locale is missing.
@@ -70,67 +42,6 @@ bool finishNativePath(std::string& out) {
 
 }  // namespace
 
-bool utf16ToUtf8(std::u16string_view in, std::string& out) {
-    out.clear();
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        char32_t c = in[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= in.size() || in[i + 1] < 0xDC00 || in[i + 1] > 0xDFFF) return false;
-            c = 0x10000 + ((c - 0xD800) << 10) + (in[++i] - 0xDC00);
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return false;
-        }
-        appendUtf8(c, out);
-    }
-    return true;
-}
-
-std::u16string utf8ToUtf16(std::string_view in) {
-    static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    std::u16string out;
-    out.reserve(in.size());
-    std::size_t i = 0;
-    while (i < in.size()) {
-        auto b = static_cast<unsigned char>(in[i]);
-        if (b < 0x80) {
-            out += static_cast<char16_t>(b);
-            ++i;
-            continue;
-        }
-        int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
-        char32_t c = b & (0x3F >> extra);
-        bool ok = extra > 0 && i + extra < in.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            auto n = static_cast<unsigned char>(in[i + k]);
-            ok = (n & 0xC0) == 0x80;
-            c = (c << 6) | (n & 0x3F);
-        }
-        if (!ok || c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out += static_cast<char16_t>(kReplacement);  // one per bad lead byte
-            ++i;
-            continue;
-        }
-        appendUtf16(c, out);
-        i += extra + 1;
-    }
-    return out;
-}
-
-std::u32string utf16ToUtf32(std::u16string_view in) {
-    std::u32string out;
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        char32_t c = in[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
-            in[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (in[++i] - 0xDC00);
-        }
-        out += c;
-    }
-    return out;
-}
-
 std::u16string_view view(LPCWSTR text) {
     return text ? std::u16string_view(text) : std::u16string_view();
 }
@@ -140,7 +51,7 @@ bool nativePath(LPCWSTR path, std::string& out) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    if (!utf16ToUtf8(path, out)) {
+    if (!utf16ToUtf8Strict(path, out)) {
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }

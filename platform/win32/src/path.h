@@ -11,11 +11,6 @@ struct timespec;
 
 namespace win32::detail {
 
-// UTF-16 to UTF-8; false when the text holds a lone surrogate, which UTF-8 cannot carry.
-bool utf16ToUtf8(std::u16string_view in, std::string& out);
-// UTF-8 to UTF-16; bytes that are not UTF-8 become U+FFFD.
-std::u16string utf8ToUtf16(std::string_view in);
-std::u32string utf16ToUtf32(std::u16string_view in);
 std::u16string_view view(LPCWSTR text);
 
 // A path as it comes in: backslashes become slashes. A drive prefix ("C:") names nothing on

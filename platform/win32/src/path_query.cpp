@@ -8,12 +8,13 @@
 
 #include "path.h"
 #include "win32/file.h"
+#include "win32/text.h"
 
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer) {
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = win32::detail::absolutePath(tmp && *tmp ? tmp : "/tmp");
     if (folder.back() != '/') folder += '/';
-    return win32::detail::copyOut(win32::detail::utf8ToUtf16(folder), buffer, bufferLength);
+    return win32::detail::copyOut(win32::fromUtf8(folder), buffer, bufferLength);
 }
 
 DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD bufferLength) {
@@ -40,7 +41,7 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWS
     }
     std::string path;
     if (!win32::detail::nativePath(fileName, path)) return 0;
-    std::u16string full = win32::detail::utf8ToUtf16(win32::detail::absolutePath(path));
+    std::u16string full = win32::fromUtf8(win32::detail::absolutePath(path));
     DWORD result = win32::detail::copyOut(full, buffer, bufferLength);
     if (filePart && result < bufferLength && full.back() != u'/') {
         *filePart = buffer + full.rfind(u'/') + 1;
@@ -57,7 +58,7 @@ DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer) {
         }
         cwd.resize(cwd.size() * 2);
     }
-    return win32::detail::copyOut(win32::detail::utf8ToUtf16(cwd.data()), buffer, bufferLength);
+    return win32::detail::copyOut(win32::fromUtf8(cwd.data()), buffer, bufferLength);
 }
 
 BOOL SetCurrentDirectoryW(LPCWSTR pathName) {

@@ -28,6 +28,7 @@
 #include "kernel_object.h"
 #include "process_reaper.h"
 #include "process_utf.h"
+#include "text_chars.h"
 
 namespace win32::detail {
 
@@ -304,16 +305,14 @@ DWORD parseEnvironmentBlock(const void* block, bool unicode, std::vector<std::st
             std::u16string_view e(p);
             p += e.size() + 1;
             std::string entry;
-            if (!hosttext::utf16ToUtf8(e, entry)) return ERROR_NO_UNICODE_TRANSLATION;
+            if (!utf16ToUtf8Strict(e, entry)) return ERROR_NO_UNICODE_TRANSLATION;
             keep(std::move(entry));
         }
     } else {
         for (auto* p = static_cast<const char*>(block); *p;) {
             std::string_view e(p);
             p += e.size() + 1;
-            std::string entry;
-            hosttext::utf16ToUtf8(hosttext::cp1252ToUtf16(e), entry);
-            keep(std::move(entry));
+            keep(hosttext::ansiToUtf8(e));
         }
     }
     return ERROR_SUCCESS;
@@ -357,12 +356,11 @@ bool createProcess(LPCWSTR applicationName, LPCWSTR commandLine, DWORD flags, LP
     if (args16.empty() && applicationName) args16.emplace_back(applicationName);
     std::vector<std::string> args(args16.size());
     for (size_t i = 0; i < args16.size(); ++i)
-        if (!hosttext::utf16ToUtf8(args16[i], args[i]))
-            return failWith(ERROR_NO_UNICODE_TRANSLATION);
+        if (!utf16ToUtf8Strict(args16[i], args[i])) return failWith(ERROR_NO_UNICODE_TRANSLATION);
 
     std::string program;
     if (applicationName) {
-        if (!hosttext::utf16ToUtf8(applicationName, program))
+        if (!utf16ToUtf8Strict(applicationName, program))
             return failWith(ERROR_NO_UNICODE_TRANSLATION);
     } else if (!args.empty()) {
         program = args[0];
@@ -374,7 +372,7 @@ bool createProcess(LPCWSTR applicationName, LPCWSTR commandLine, DWORD flags, LP
     std::string folder;
     if (currentDirectory) {
         struct stat st {};
-        if (!hosttext::utf16ToUtf8(currentDirectory, folder) || folder.empty() ||
+        if (!utf16ToUtf8Strict(currentDirectory, folder) || folder.empty() ||
             stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return failWith(ERROR_DIRECTORY);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "registry_store.h"
+#include "text_chars.h"
 
 using namespace win32::registry_detail;
 
@@ -106,7 +107,7 @@ bool validName(std::u16string_view name) {
     std::string ignored;
     for (char16_t c : name)
         if (c < 0x20) return false;  // would break the line-based file
-    return utf16ToUtf8(name, ignored);
+    return win32::detail::utf16ToUtf8Strict(name, ignored);
 }
 
 // Splits a subkey path. A leading backslash is refused as on Windows; doubled and trailing

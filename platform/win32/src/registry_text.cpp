@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "text_chars.h"
+
 namespace win32::registry_detail {
 
 char16_t foldUnit(char16_t c) {
@@ -51,80 +53,6 @@ bool namesEqual(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (foldUnit(a[i]) != foldUnit(b[i])) return false;
-    return true;
-}
-
-bool utf16ToUtf8(std::u16string_view in, std::string& out) {
-    out.clear();
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        char32_t cp = in[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (i + 1 >= in.size() || in[i + 1] < 0xDC00 || in[i + 1] > 0xDFFF) return false;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (in[++i] - 0xDC00);
-        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            return false;
-        }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return true;
-}
-
-bool utf8ToUtf16(std::string_view in, std::u16string& out) {
-    out.clear();
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size();) {
-        auto b = static_cast<unsigned char>(in[i]);
-        char32_t cp;
-        std::size_t extra;
-        if (b < 0x80) {
-            cp = b;
-            extra = 0;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            cp = b & 0x1F;
-            extra = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            cp = b & 0x0F;
-            extra = 2;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            cp = b & 0x07;
-            extra = 3;
-        } else {
-            return false;
-        }
-        if (i + extra >= in.size()) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            auto cb = static_cast<unsigned char>(in[i + k]);
-            if ((cb & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cb & 0x3F);
-        }
-        // Overlong forms, encoded surrogates and values past U+10FFFF are not UTF-8.
-        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-        i += extra + 1;
-    }
     return true;
 }
 
@@ -327,7 +255,8 @@ std::optional<ParseError> parseRegistryText(std::string_view text, std::string_v
                 std::string_view part = path.substr(0, slash);
                 std::u16string name;
                 if (part.empty()) return fail(lineNo, "a key path holds an empty key name");
-                if (!utf8ToUtf16(part, name)) return fail(lineNo, "a key name is not valid UTF-8");
+                if (!detail::utf8ToUtf16Strict(part, name))
+                    return fail(lineNo, "a key name is not valid UTF-8");
                 current = current->obtainSubkey(name);
             }
             continue;
@@ -345,7 +274,8 @@ std::optional<ParseError> parseRegistryText(std::string_view text, std::string_v
             return fail(lineNo, error);
         }
         std::u16string name;
-        if (!utf8ToUtf16(nameUtf8, name)) return fail(lineNo, "a value name is not valid UTF-8");
+        if (!detail::utf8ToUtf16Strict(nameUtf8, name))
+            return fail(lineNo, "a value name is not valid UTF-8");
         std::string_view rest = trimLeft(t.substr(pos));
         if (rest.empty() || rest[0] != '=') return fail(lineNo, "expected = after the value name");
         rest = trimLeft(rest.substr(1));
@@ -359,7 +289,8 @@ std::optional<ParseError> parseRegistryText(std::string_view text, std::string_v
             if (!trim(rest.substr(p)).empty())
                 return fail(lineNo, "unexpected text after the closing quote");
             std::u16string value;
-            if (!utf8ToUtf16(textUtf8, value)) return fail(lineNo, "a text is not valid UTF-8");
+            if (!detail::utf8ToUtf16Strict(textUtf8, value))
+                return fail(lineNo, "a text is not valid UTF-8");
             type = kRegSz;
             data = stringBytes(value);
         } else if (!rest.empty() && rest[0] == '-') {
@@ -421,7 +352,7 @@ bool asPlainText(const RegValue& v, std::string& utf8) {
         text += c;
     }
     if (v.data[v.data.size() - 2] != 0 || v.data.back() != 0) return false;
-    return utf16ToUtf8(text, utf8);
+    return detail::utf16ToUtf8Strict(text, utf8);
 }
 
 void appendValue(std::string& out, const RegValue& v) {
@@ -430,7 +361,7 @@ void appendValue(std::string& out, const RegValue& v) {
     if (v.name.empty()) {
         out += '@';
     } else {
-        utf16ToUtf8(v.name, name);  // names are checked when they are set
+        detail::utf16ToUtf8Strict(v.name, name);  // names are checked when they are set
         appendQuoted(out, name);
     }
     out += '=';
@@ -472,7 +403,7 @@ void appendKey(std::string& out, const RegKey& key, const std::string& path, boo
     }
     for (const auto& [folded, sub] : key.subkeys) {
         std::string name;
-        utf16ToUtf8(sub->name, name);
+        detail::utf16ToUtf8Strict(sub->name, name);
         appendKey(out, *sub, path + "\\" + name, false);
     }
 }

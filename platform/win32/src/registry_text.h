@@ -19,11 +19,6 @@ char16_t foldUnit(char16_t c);
 std::u16string foldName(std::u16string_view name);
 bool namesEqual(std::u16string_view a, std::u16string_view b);
 
-// UTF-8 <-> UTF-16 without the C library locale. False on invalid input (lone surrogates,
-// malformed UTF-8).
-bool utf16ToUtf8(std::u16string_view in, std::string& out);
-bool utf8ToUtf16(std::string_view in, std::u16string& out);
-
 struct RegValue {
     std::u16string name;  // empty: the default value
     DWORD type = 0;

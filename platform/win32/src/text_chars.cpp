@@ -383,14 +383,39 @@ std::uint32_t combiningAccent(char16_t c) {
     return kAccentNone;
 }
 
+namespace {
+
+// The character at in[i]; a surrogate pair is joined and i left on its second half.
+char32_t codePointAt(std::u16string_view in, std::size_t& i) {
+    const char32_t cp = in[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
+        in[i + 1] <= 0xDFFF) {
+        ++i;
+        return 0x10000 + ((cp - 0xD800) << 10) + (in[i] - 0xDC00);
+    }
+    return cp;
+}
+
+bool isSurrogate(char32_t cp) {
+    return cp >= 0xD800 && cp <= 0xDFFF;
+}
+
+// A lenient conversion whose result is kept only when nothing had to be replaced.
+template <typename Out, typename In>
+bool convertStrictly(void (*append)(Out&, In, bool&), In in, Out& out) {
+    out.clear();
+    bool invalid = false;
+    append(out, in, invalid);
+    if (invalid) out.clear();
+    return !invalid;
+}
+
+}  // namespace
+
 void appendUtf8(std::string& out, std::u16string_view in, bool& invalid) {
     for (std::size_t i = 0; i < in.size(); ++i) {
-        char32_t cp = in[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
-            in[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+        char32_t cp = codePointAt(in, i);
+        if (isSurrogate(cp)) {
             invalid = true;
             cp = 0xFFFD;
         }
@@ -467,6 +492,21 @@ void appendUtf16FromUtf8(std::u16string& out, std::string_view in, bool& invalid
         }
         i += len;
     }
+}
+
+bool utf16ToUtf8Strict(std::u16string_view in, std::string& out) {
+    return convertStrictly(appendUtf8, in, out);
+}
+
+bool utf8ToUtf16Strict(std::string_view in, std::u16string& out) {
+    return convertStrictly(appendUtf16FromUtf8, in, out);
+}
+
+std::u32string utf16ToUtf32(std::u16string_view in) {
+    std::u32string out;
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) out.push_back(codePointAt(in, i));
+    return out;
 }
 
 }  // namespace win32::detail
