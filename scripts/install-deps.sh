@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config locales
   libomniorb4-dev omniidl
   libxerces-c-dev
   libsqlite3-dev sqlite3

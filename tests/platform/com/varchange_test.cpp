@@ -7,6 +7,7 @@
 
 #include "com/dispatch.h"
 #include "com/oleauto.h"
+#include "decimal_comma_locale.h"
 
 namespace {
 
@@ -483,16 +484,13 @@ TEST(VarChange, TextAsDoubles) {
 }
 
 TEST(VarChange, ResultsDoNotDependOnTheCLocale) {
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
-        GTEST_SKIP() << "no German C locale installed";
+    testsupport::DecimalCommaLocale cLocale;
+    if (!cLocale.active()) GTEST_SKIP() << "no locale with a decimal comma can be made";
     VARIANT src = real(VT_R8, 1.5);
     Var out;
     const HRESULT toText = VariantChangeTypeEx(&out.v, &src, kUS, 0, VT_BSTR);
     Var text(u"2.25"), back;
     const HRESULT toReal = VariantChangeTypeEx(&back.v, &text.v, kUS, 0, VT_R8);
-    std::setlocale(LC_ALL, saved.c_str());
     ASSERT_EQ(toText, S_OK);
     EXPECT_EQ(out.text(), u"1.5");
     ASSERT_EQ(toReal, S_OK);

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "decimal_comma_locale.h"
 #include "test_support.h"
 #include "win32/windows.h"
 
@@ -327,50 +328,8 @@ TEST(LocaleNames, LcidToName) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
-namespace {
-
-// Makes the C library's locale one with a decimal comma: an installed one, or one built
-// with localedef into a temporary folder. Empty when neither is possible.
-class DecimalCommaLocale {
-public:
-    DecimalCommaLocale() {
-        if (tryLocale()) return;
-        if (access("/usr/bin/localedef", X_OK) != 0 ||
-            !std::filesystem::exists("/usr/share/i18n/locales/de_DE")) {
-            return;
-        }
-        const std::string out = (m_dir.path() / "de_DE.UTF-8").string();
-        const char* argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", out.c_str(), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, "/usr/bin/localedef", nullptr, nullptr,
-                        const_cast<char* const*>(argv), environ) != 0) {
-            return;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        setenv("LOCPATH", m_dir.str().c_str(), 1);
-        tryLocale();
-    }
-    ~DecimalCommaLocale() {
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
-    }
-    bool active() const { return m_active; }
-
-private:
-    bool tryLocale() {
-        m_active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr &&
-                   std::strcmp(std::localeconv()->decimal_point, ",") == 0;
-        return m_active;
-    }
-    testsupport::TempDir m_dir;
-    bool m_active = false;
-};
-
-}  // namespace
-
 TEST(LocaleIndependence, DecimalCommaInTheCLibraryChangesNothing) {
-    DecimalCommaLocale cLocale;
+    testsupport::DecimalCommaLocale cLocale;
     if (!cLocale.active()) GTEST_SKIP() << "no locale with a decimal comma can be made";
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
