@@ -8,11 +8,14 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "atl/atlconv.h"
+#include "com/dispatch.h"
 #include "com/errorinfo.h"
 #include "com/objbase.h"
 #include "com/oleauto.h"
+#include "win32/sync.h"
 
 // ---- _com_error -----------------------------------------------------------------------------
 

@@ -1,0 +1,58 @@
+#include "ovlov/com_error.h"
+
+#include "atl/comptr.h"
+#include "ovlov/logger_facade.h"
+
+namespace {
+
+LPOLESTR olestr(const SWCharString& s) {
+    return const_cast<LPOLESTR>(s.c_str());
+}
+
+}  // namespace
+
+HRESULT raiseLOVError(HRESULT hr, REFCLSID clsid, const SWCharString& source,
+                      const SWCharString& text, const SWCharString& detail) {
+    SWCharString description = text;
+    description += u' ';
+    if (!detail.isEmpty()) description += detail;
+    return setComErrorInfo(hr, clsid, source, description);
+}
+
+HRESULT setComErrorInfo(HRESULT hr, REFCLSID clsid, const SWCharString& source,
+                        const SWCharString& description) {
+    ATL::CComPtr<ICreateErrorInfo> create;
+    if (FAILED(CreateErrorInfo(&create)) || !create) return hr;
+    HRESULT step = create->SetGUID(clsid);
+    if (SUCCEEDED(step)) step = create->SetSource(olestr(source));
+    if (SUCCEEDED(step)) step = create->SetDescription(olestr(description));
+    ATL::CComPtr<IErrorInfo> info;
+    if (SUCCEEDED(step)) step = create.QueryInterface(&info);
+    if (SUCCEEDED(step) && !info) step = E_NOINTERFACE;
+    if (SUCCEEDED(step)) step = SetErrorInfo(0, info);
+    return FAILED(step) ? step : hr;
+}
+
+HRESULT reportComError(const _com_error& error) {
+    {
+        // Without error objects nothing can be installed: leave the thread's one alone.
+        ATL::CComPtr<ICreateErrorInfo> probe;
+        if (FAILED(CreateErrorInfo(&probe)) || !probe) return error.Error();
+    }
+    ATL::CComPtr<IErrorInfo> info;
+    info.Attach(error.ErrorInfo());
+    const HRESULT installed = SetErrorInfo(0, info);
+    return FAILED(installed) ? installed : error.Error();
+}
+
+void raiseIfFailed(HRESULT hr) {
+    if (SUCCEEDED(hr)) return;
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK) info = nullptr;
+    throw _com_error(hr, info);  // takes the reference over
+}
+
+void raiseFixedCode(HRESULT hr, const char* sourceFile, int line, const WCHAR* text) {
+    LogTrace(sourceFile, line, text, 1);
+    throw _com_error(hr);
+}

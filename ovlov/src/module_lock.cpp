@@ -1,0 +1,3 @@
+#include "ovlov/module_lock.h"
+
+CS_Wrapper g_lovModuleLock;
