@@ -128,8 +128,8 @@ bool endsWithText(const SWCharString& text, const SWCharString& suffix, bool cas
 }
 
 bool splitAtSeparator(const SWCharString& text, WCHAR separator, SWCharString& left,
-                      SWCharString& right, bool first) {
-    const SWCharString::size_type at = first ? text.find(separator) : text.rfind(separator);
+                      SWCharString& right, bool atLast) {
+    const SWCharString::size_type at = atLast ? text.rfind(separator) : text.find(separator);
     if (at == SWCharString::npos) {
         left = text;
         right.clear();

@@ -160,25 +160,25 @@ TEST(EndsWithText, ComparesTheTail) {
 TEST(SplitAtSeparator, SplitsAtTheFirstOrTheLast) {
     struct Case {
         const char16_t* text;
-        bool first;
+        bool atLast;
         const char16_t* left;
         const char16_t* right;
         bool found;
     };
     const Case cases[] = {
-        {u"a;b;c", true, u"a", u"b;c", true}, {u"a;b;c", false, u"a;b", u"c", true},
-        {u";x", true, u"", u"x", true},       {u"x;", false, u"x", u"", true},
-        {u"abc", true, u"abc", u"", false},   {u"", false, u"", u"", false},
+        {u"a;b;c", false, u"a", u"b;c", true}, {u"a;b;c", true, u"a;b", u"c", true},
+        {u";x", false, u"", u"x", true},       {u"x;", true, u"x", u"", true},
+        {u"abc", false, u"abc", u"", false},   {u"", true, u"", u"", false},
     };
     for (const Case& c : cases) {
         SWCharString left = u"old", right = u"old";
-        EXPECT_EQ(splitAtSeparator(c.text, u';', left, right, c.first), c.found);
+        EXPECT_EQ(splitAtSeparator(c.text, u';', left, right, c.atLast), c.found);
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(right, c.right);
     }
     // The remainder may be split in place, as the search-path walk does.
     SWCharString rest = u"p1;p2", entry;
-    EXPECT_TRUE(splitAtSeparator(rest, u';', entry, rest, true));
+    EXPECT_TRUE(splitAtSeparator(rest, u';', entry, rest, false));
     EXPECT_EQ(entry, u"p1");
     EXPECT_EQ(rest, u"p2");
 }

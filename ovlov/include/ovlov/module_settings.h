@@ -42,10 +42,10 @@ HRESULT GetModuleDirectory(HMODULE module, SWCharString& directory);
 // always matches.
 bool endsWithText(const SWCharString& text, const SWCharString& suffix, bool caseSensitive);
 
-// Splits at the first separator (first true) or the last one (first false): left before it,
-// right after it, true. Without a separator: left the whole text, right empty, false.
+// Splits at the first separator, or at the last one when atLast is set: left before it, right
+// after it, true. Without a separator: left the whole text, right empty, false.
 bool splitAtSeparator(const SWCharString& text, WCHAR separator, SWCharString& left,
-                      SWCharString& right, bool first);
+                      SWCharString& right, bool atLast);
 
 // A new movable, zero-initialised, shareable block with a copy of the source's bytes; null for
 // a null or empty source, or one that cannot be locked, or when no block can be allocated.
