@@ -1,0 +1,172 @@
+#include "fields.h"
+
+#include "win32/locale.h"
+#include "win32/text.h"
+
+namespace reportmodel {
+
+// ---- CTOVFields ---------------------------------------------------------------------------
+
+HRESULT CTOVFields::get_Count(LONG* count) {
+    if (count == nullptr) return E_POINTER;
+    ObjectLock lock(this);
+    *count = static_cast<LONG>(m_fields.size());
+    return S_OK;
+}
+
+HRESULT CTOVFields::get_Item(LONG index, ITOVField** field) {
+    if (field == nullptr) return E_POINTER;
+    *field = nullptr;
+    ObjectLock lock(this);
+    if (index < 0 || static_cast<std::size_t>(index) >= m_fields.size())
+        return setError(DISP_E_BADINDEX, IID_ITOVFields, u"No field at that index.");
+    return m_fields[static_cast<std::size_t>(index)].CopyTo(field);
+}
+
+HRESULT CTOVFields::Add(ITOVField* field) {
+    return guarded(IID_ITOVFields, [&]() -> HRESULT {
+        if (field == nullptr) fail(E_INVALIDARG, u"A field collection holds fields, not nulls.");
+        ObjectLock lock(this);
+        m_fields.emplace_back(field);
+        return S_OK;
+    });
+}
+
+HRESULT CTOVFields::Find(BSTR displayName, OvFieldDisplayNameTypeEnum kind, LONG locale,
+                         LONG* index) {
+    return guarded(IID_ITOVFields, [&]() -> HRESULT {
+        if (index == nullptr) return E_POINTER;
+        *index = -1;
+        if (kind != ovFieldDisplayNameFormula)
+            fail(E_INVALIDARG, u"Fields are found by their formula form only.");
+        // The fields are asked outside the lock: they are other objects.
+        std::vector<ATL::CComPtr<ITOVField>> fields;
+        {
+            ObjectLock lock(this);
+            fields = m_fields;
+        }
+        const LCID lcid =
+            locale == oxLocaleUserDefault ? LOCALE_USER_DEFAULT : static_cast<LCID>(locale);
+        const std::u16string_view wanted = bstrView(displayName);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            ATL::CComBSTR formula;
+            if (FAILED(fields[i]->get_FormulaForm(&formula))) continue;
+            const std::u16string_view text = bstrView(formula);
+            const int result =
+                CompareStringW(lcid, NORM_IGNORECASE, text.data(), static_cast<int>(text.size()),
+                               wanted.data(), static_cast<int>(wanted.size()));
+            if (result == 0) fail(E_INVALIDARG, u"The locale is not known.");
+            if (result == CSTR_EQUAL) {
+                *index = static_cast<LONG>(i);
+                return S_OK;
+            }
+        }
+        return S_OK;
+    });
+}
+
+// ---- CTOVDatabaseField --------------------------------------------------------------------
+
+HRESULT CTOVDatabaseField::InterfaceSupportsErrorInfo(REFIID riid) {
+    return InlineIsEqualGUID(riid, IID_ITOVField) || InlineIsEqualGUID(riid, IID_ITOVDatabaseField)
+               ? S_OK
+               : S_FALSE;
+}
+
+HRESULT CTOVDatabaseField::getText(const ATL::CComBSTR& member, BSTR* out) {
+    return guarded(IID_ITOVField, [&]() -> HRESULT {
+        if (out == nullptr) return E_POINTER;
+        ObjectLock lock(this);
+        *out = copyBstr(member);
+        return S_OK;
+    });
+}
+
+HRESULT CTOVDatabaseField::putText(ATL::CComBSTR& member, BSTR text) {
+    return guarded(IID_ITOVField, [&]() -> HRESULT {
+        ObjectLock lock(this);
+        assignBstr(member, text);
+        return S_OK;
+    });
+}
+
+HRESULT CTOVDatabaseField::get_Name(BSTR* name) {
+    return getText(m_name, name);
+}
+HRESULT CTOVDatabaseField::put_Name(BSTR name) {
+    return putText(m_name, name);
+}
+HRESULT CTOVDatabaseField::get_Description(BSTR* description) {
+    return getText(m_description, description);
+}
+HRESULT CTOVDatabaseField::put_Description(BSTR description) {
+    return putText(m_description, description);
+}
+HRESULT CTOVDatabaseField::get_HeadingText(BSTR* text) {
+    return getText(m_headingText, text);
+}
+HRESULT CTOVDatabaseField::put_HeadingText(BSTR text) {
+    return putText(m_headingText, text);
+}
+HRESULT CTOVDatabaseField::get_TableAlias(BSTR* alias) {
+    return getText(m_tableAlias, alias);
+}
+HRESULT CTOVDatabaseField::put_TableAlias(BSTR alias) {
+    return putText(m_tableAlias, alias);
+}
+HRESULT CTOVDatabaseField::get_DatabaseFieldName(BSTR* name) {
+    return getText(m_databaseFieldName, name);
+}
+HRESULT CTOVDatabaseField::put_DatabaseFieldName(BSTR name) {
+    return putText(m_databaseFieldName, name);
+}
+
+HRESULT CTOVDatabaseField::get_Type(OvFieldValueTypeEnum* type) {
+    if (type == nullptr) return E_POINTER;
+    ObjectLock lock(this);
+    *type = m_type;
+    return S_OK;
+}
+
+HRESULT CTOVDatabaseField::put_Type(OvFieldValueTypeEnum type) {
+    if ((type < ovFieldValueTypeInt8sField || type > ovFieldValueTypeInterfacePointerField) &&
+        type != ovFieldValueTypeUnknownField)
+        return setError(E_INVALIDARG, IID_ITOVField, u"Not a field value type.");
+    ObjectLock lock(this);
+    m_type = type;
+    return S_OK;
+}
+
+HRESULT CTOVDatabaseField::get_Length(LONG* length) {
+    if (length == nullptr) return E_POINTER;
+    ObjectLock lock(this);
+    *length = m_length;
+    return S_OK;
+}
+
+HRESULT CTOVDatabaseField::put_Length(LONG length) {
+    if (length < 0) return setError(E_INVALIDARG, IID_ITOVField, u"A length is not negative.");
+    ObjectLock lock(this);
+    m_length = length;
+    return S_OK;
+}
+
+HRESULT CTOVDatabaseField::get_FormulaForm(BSTR* formula) {
+    return guarded(IID_ITOVField, [&]() -> HRESULT {
+        if (formula == nullptr) return E_POINTER;
+        std::u16string text = u"{";
+        {
+            ObjectLock lock(this);
+            if (m_tableAlias.Length() > 0) {
+                text += bstrView(m_tableAlias);
+                text += u'.';
+            }
+            text += bstrView(m_name);
+        }
+        text += u'}';
+        *formula = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        return *formula == nullptr ? E_OUTOFMEMORY : S_OK;
+    });
+}
+
+}  // namespace reportmodel

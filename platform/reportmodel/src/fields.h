@@ -1,0 +1,88 @@
+// Report fields: the field collection (class TOVFields, 0-based, with Find by display name)
+// and the field of a database table (class TOVDatabaseField).
+#pragma once
+
+#include <vector>
+
+#include "atl/atlcom.h"
+#include "com_support.h"
+#include "typelib/ovlovlib.h"
+
+namespace reportmodel {
+
+class ATL_NO_VTABLE CTOVFields
+    : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
+      public ATL::CComCoClass<CTOVFields, &CLSID_TOVFields>,
+      public ATL::IDispatchImpl<ITOVFields, &IID_ITOVFields, &kNoTypeLibrary>,
+      public ATL::ISupportErrorInfoImpl<&IID_ITOVFields> {
+public:
+    BEGIN_COM_MAP(CTOVFields)
+    COM_INTERFACE_ENTRY(ITOVFields)
+    COM_INTERFACE_ENTRY(IDispatch)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    END_COM_MAP()
+
+    REPORTMODEL_REGISTRY(CLSID_TOVFields, "TOVFields")
+
+    HRESULT get_Count(LONG* count) override;
+    HRESULT get_Item(LONG index, ITOVField** field) override;
+    HRESULT Add(ITOVField* field) override;
+    // Kind ovFieldDisplayNameFormula compares each field's FormulaForm with the text,
+    // ignoring case, under the locale (oxLocaleUserDefault: the user's). Fields whose formula
+    // form cannot be read are passed over.
+    HRESULT Find(BSTR displayName, OvFieldDisplayNameTypeEnum kind, LONG locale,
+                 LONG* index) override;
+
+private:
+    std::vector<ATL::CComPtr<ITOVField>> m_fields;
+};
+
+// FormulaForm is "{alias.name}", or "{name}" without a table alias. A new field's type is
+// ovFieldValueTypeUnknownField and its length 0.
+class ATL_NO_VTABLE CTOVDatabaseField
+    : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
+      public ATL::CComCoClass<CTOVDatabaseField, &CLSID_TOVDatabaseField>,
+      public ATL::IDispatchImpl<ITOVDatabaseField, &IID_ITOVDatabaseField, &kNoTypeLibrary>,
+      public ISupportErrorInfo {
+public:
+    BEGIN_COM_MAP(CTOVDatabaseField)
+    COM_INTERFACE_ENTRY(ITOVDatabaseField)
+    COM_INTERFACE_ENTRY(ITOVField)
+    COM_INTERFACE_ENTRY(IDispatch)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    END_COM_MAP()
+
+    REPORTMODEL_REGISTRY(CLSID_TOVDatabaseField, "TOVDatabaseField")
+
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
+
+    HRESULT get_Name(BSTR* name) override;
+    HRESULT put_Name(BSTR name) override;
+    HRESULT get_Description(BSTR* description) override;
+    HRESULT put_Description(BSTR description) override;
+    HRESULT get_HeadingText(BSTR* text) override;
+    HRESULT put_HeadingText(BSTR text) override;
+    HRESULT get_Type(OvFieldValueTypeEnum* type) override;
+    HRESULT put_Type(OvFieldValueTypeEnum type) override;
+    HRESULT get_Length(LONG* length) override;
+    HRESULT put_Length(LONG length) override;
+    HRESULT get_FormulaForm(BSTR* formula) override;
+    HRESULT get_TableAlias(BSTR* alias) override;
+    HRESULT put_TableAlias(BSTR alias) override;
+    HRESULT get_DatabaseFieldName(BSTR* name) override;
+    HRESULT put_DatabaseFieldName(BSTR name) override;
+
+private:
+    HRESULT getText(const ATL::CComBSTR& member, BSTR* out);
+    HRESULT putText(ATL::CComBSTR& member, BSTR text);
+
+    ATL::CComBSTR m_name;
+    ATL::CComBSTR m_description;
+    ATL::CComBSTR m_headingText;
+    ATL::CComBSTR m_tableAlias;
+    ATL::CComBSTR m_databaseFieldName;
+    OvFieldValueTypeEnum m_type = ovFieldValueTypeUnknownField;
+    LONG m_length = 0;
+};
+
+}  // namespace reportmodel
