@@ -222,6 +222,8 @@ TEST(InterfaceIds, AreAllDistinct) {
         {"CLSID_TOVReportDocument", CLSID_TOVReportDocument},
         {"CLSID_TOVFields", CLSID_TOVFields},
         {"CLSID_TOVDatabaseField", CLSID_TOVDatabaseField},
+        {"CLSID_TOVDatabase", CLSID_TOVDatabase},
+        {"CLSID_TOVTable", CLSID_TOVTable},
         {"CLSID_TOVParameterField", CLSID_TOVParameterField},
         {"CLSID_TOVStrings", CLSID_TOVStrings},
         {"CLSID_TOVValues", CLSID_TOVValues},
