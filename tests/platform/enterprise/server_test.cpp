@@ -16,7 +16,7 @@
 #include "enterprise/property_names.h"
 #include "enterprise/repository_setting.h"
 #include "enterprise/repository_writer.h"
-#include "server_support.h"
+#include "com_server_support.h"
 #include "test_support.h"
 #include "typelib/enterprise.h"
 

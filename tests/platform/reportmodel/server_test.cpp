@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "atl/atlbase.h"
-#include "server_support.h"
+#include "com_server_support.h"
 #include "test_support.h"
 #include "typelib/ovlovlib.h"
 
