@@ -258,8 +258,8 @@ struct DispInvoker<Itf, HRESULT (I::*)(Args...), f, resultVt> {
     }
 
     template <std::size_t... Is>
-    static HRESULT run(Itf* itf, DISPPARAMS* dp, VARIANT* result, UINT* argErr, HRESULT* callResult,
-                       std::index_sequence<Is...>) {
+    static HRESULT run(Itf* itf, DISPPARAMS* dp, VARIANT* result, [[maybe_unused]] UINT* argErr,
+                       HRESULT* callResult, std::index_sequence<Is...>) {
         if (dp->cArgs != kInputs) return DISP_E_BADPARAMCOUNT;
         std::tuple<typename HolderFor<Args, kHasResult && Is == kCount - 1, resultVt>::type...>
             holders;

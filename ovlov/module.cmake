@@ -1,0 +1,26 @@
+# The module libovlov.so: the two data-source classes with their repository access and
+# helpers, and the module's start-up and clean-up. They are built once as ovlov_core, which
+# the module and the tests link; the module adds the entry points and the resources.
+add_library(ovlov_core STATIC
+  src/lovdatasource_common.cpp
+  src/lovhelper.cpp
+  src/lovrepository.cpp
+  src/NXLOVDataSource.cpp
+  src/ReportLOVDataSource.cpp
+  src/ovlov_module.cpp
+  # g_ktiOvLov, the module's Java-server proxy.
+  src/ktiovlov.cpp)
+set_target_properties(ovlov_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_include_directories(ovlov_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+# The repository's property names only (a header of the enterprise platform).
+target_include_directories(ovlov_core PRIVATE ${PROJECT_SOURCE_DIR}/platform/enterprise/include)
+target_link_libraries(ovlov_core PUBLIC ovlov_services typelib javadbdll_client orb atl vevid com
+                      win32)
+
+ovlov_add_com_module(ovlov SOURCES src/ovlov_dll.cpp LINK ovlov_core)
+ovlov_add_module_resources(ovlov)
+# Every symbol the module uses is resolved when it is linked, not when a host loads it. (The
+# sanitizers' run time comes from the host program, so that build leaves this out.)
+if(NOT OVLOV_SANITIZE)
+  target_link_options(ovlov PRIVATE -Wl,--no-undefined)
+endif()

@@ -1,0 +1,469 @@
+#include "NXLOVDataSource.h"
+
+#include "lovhelper.h"
+#include "orb/jtc.h"
+#include "ovlov/logger_facade.h"
+#include "ovlov/module_settings.h"
+#include "vevid/numbers.h"
+#include "vevid/tracer.h"
+
+namespace {
+
+constexpr const char* kSource = "NXLOVDataSource";
+// In-process server and handler, local and remote server.
+constexpr DWORD kCloneContext = 0x17;
+
+using lovds::comBoundary;
+
+void trace(int line, const SWCharString& message) {
+    LogTrace(kSource, line, message.c_str(), 1);
+}
+
+// The failure text of the log-on: the message, " - " and the code as a number.
+SWCharString withCode(const char16_t* message, HRESULT hr) {
+    return SWCharString(message) + u" - " + vevid::intToText(hr, 10);
+}
+
+// The part of a definition text after its last "/" (an "oxcuid:///..." address), or all of it.
+SWCharString idOfDefinition(BSTR text) {
+    const SWCharString whole(text);
+    const auto slash = whole.rfind(u'/');
+    return slash == SWCharString::npos ? whole : whole.mid(slash + 1);
+}
+
+}  // namespace
+
+CNXLOVDataSource::~CNXLOVDataSource() {
+    m_lovInfo.reset();
+    m_pDoc.Release();
+    RptInstanceCUID.Empty();
+    EnterpriseToken.Empty();
+    m_definition.Clear();
+    Cuid.Empty();
+    m_spSession.Release();
+    m_spArchivon.Release();
+    Desc.Empty();
+    Name.Empty();
+    GroupFields.Release();
+    Field.Release();
+}
+
+HRESULT CNXLOVDataSource::UpdateRegistry(BOOL bRegister) {
+    return lovds::updateClassRegistry(bRegister, CLSID_NXLOVDataSource,
+                                      u"OVLOV NXLOVDataSource 1.5", u"OVLOV.NXLOVDataSource.1.5",
+                                      u"OVLOV.NXLOVDataSource");
+}
+
+void CNXLOVDataSource::SerializeXml(IUnknown*, bool, IUnknown*) {
+    throw _com_error(E_NOTIMPL);
+}
+
+// A servant session is opened only by the Java-server path; until it exists there is none to
+// end here.
+void CNXLOVDataSource::FinalRelease() {}
+
+HRESULT CNXLOVDataSource::InterfaceSupportsErrorInfo(REFIID riid) {
+    JTCAdoptCurrentThread adopt;
+    return InlineIsEqualGUID(riid, IID_ILOVDataSource) ? S_OK : S_FALSE;
+}
+
+// ---- Properties ----------------------------------------------------------------------------
+
+HRESULT CNXLOVDataSource::getText(const ATL::CComBSTR& member, BSTR* out) {
+    if (out == nullptr) return E_POINTER;
+    ObjectLock lock(this);
+    return lovds::copyWhole(member.m_str, out);
+}
+
+HRESULT CNXLOVDataSource::putText(BSTR text, ATL::CComBSTR& member) {
+    ObjectLock lock(this);
+    if (text == member.m_str) return S_OK;
+    return lovds::copyUpToNull(text, member);
+}
+
+HRESULT CNXLOVDataSource::get_Name(BSTR* name) {
+    JTCAdoptCurrentThread adopt;
+    return getText(Name, name);
+}
+
+HRESULT CNXLOVDataSource::put_Name(BSTR name) {
+    JTCAdoptCurrentThread adopt;
+    return putText(name, Name);
+}
+
+HRESULT CNXLOVDataSource::get_Description(BSTR* description) {
+    JTCAdoptCurrentThread adopt;
+    return getText(Desc, description);
+}
+
+HRESULT CNXLOVDataSource::put_Description(BSTR description) {
+    JTCAdoptCurrentThread adopt;
+    return putText(description, Desc);
+}
+
+HRESULT CNXLOVDataSource::get_Schema(ILOVField** schema) {
+    JTCAdoptCurrentThread adopt;
+    if (schema != nullptr) *schema = nullptr;
+    ObjectLock lock(this);
+    return comBoundary([&] {
+        if (!Field) {
+            if (!m_lovInfo.isLoaded()) {
+                if (!m_spArchivon) raiseIfFailed(getEnterpriseSessionFromEnterpriseToken());
+                definitionFromCuid();
+                raiseIfFailed(loadLOVByID(m_definition));
+            }
+            if (m_lovInfo.connectionKind == 3)
+                buildLOVSchema(m_lovInfo.fields, m_lovInfo.sortEntries, m_lovInfo.descriptionFields,
+                               &Field);
+        }
+        if (schema != nullptr) Field.CopyTo(schema);
+        return S_OK;
+    });
+}
+
+HRESULT CNXLOVDataSource::put_Schema(ILOVField* schema) {
+    JTCAdoptCurrentThread adopt;
+    ObjectLock lock(this);
+    Field = schema;
+    return S_OK;
+}
+
+HRESULT CNXLOVDataSource::get_Definition(VARIANT* definition) {
+    JTCAdoptCurrentThread adopt;
+    if (definition == nullptr) return E_POINTER;
+    ObjectLock lock(this);
+    BSTR cuid = nullptr;
+    HRESULT hr = lovds::copyWhole(Cuid.m_str, &cuid);
+    if (FAILED(hr)) return hr;
+    definition->vt = VT_BSTR;
+    definition->bstrVal = cuid;
+    return S_OK;
+}
+
+// A definition that is refused changes nothing: the one held before stays, with its Cuid.
+HRESULT CNXLOVDataSource::put_Definition(VARIANT definition) {
+    JTCAdoptCurrentThread adopt;
+    return comBoundary([&] {
+        ATL::CComBSTR cuid;
+        if (definition.vt == VT_BSTR) {
+            BSTR copy = nullptr;
+            HRESULT hr = lovds::copyWhole(definition.bstrVal, &copy);
+            if (FAILED(hr)) return hr;
+            cuid.Attach(copy);
+        } else if (definition.vt == VT_UNKNOWN || definition.vt == VT_DISPATCH) {
+            if (definition.punkVal == nullptr) return E_INVALIDARG;
+            ATL::CComPtr<IArchinode> node;
+            if (FAILED(definition.punkVal->QueryInterface(IID_IArchinode,
+                                                          reinterpret_cast<void**>(&node))) ||
+                !node)
+                return E_INVALIDARG;
+            HRESULT hr = node->get_CUID(&cuid);
+            if (FAILED(hr)) return hr;
+        } else {
+            return E_INVALIDARG;
+        }
+        ATL::CComVariant copy;
+        if (definition.vt == VT_BSTR) {
+            BSTR text = nullptr;
+            HRESULT hr = lovds::copyWhole(definition.bstrVal, &text);
+            if (FAILED(hr)) return hr;
+            copy.vt = VT_BSTR;
+            copy.bstrVal = text;
+        } else {
+            HRESULT hr = copy.Copy(&definition);
+            if (FAILED(hr)) return hr;
+        }
+        ObjectLock lock(this);
+        m_definition = std::move(copy);
+        Cuid.Empty();
+        Cuid.Attach(cuid.Detach());
+        RptInstanceCUID.Empty();
+        return S_OK;
+    });
+}
+
+HRESULT CNXLOVDataSource::putEnterpriseTokenLocked(BSTR token) {
+    if (token == nullptr) return E_POINTER;
+    if (token != EnterpriseToken.m_str) {
+        HRESULT hr = lovds::copyUpToNull(token, EnterpriseToken);
+        if (FAILED(hr)) return hr;
+    }
+    if (!endsWithText(SWCharString(EnterpriseToken.m_str), u"SERVER", false)) {
+        HRESULT hr = EnterpriseToken.Append(u"SERVER");
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CNXLOVDataSource::put_EnterpriseToken(BSTR token) {
+    JTCAdoptCurrentThread adopt;
+    ObjectLock lock(this);
+    return comBoundary([&] { return putEnterpriseTokenLocked(token); });
+}
+
+HRESULT CNXLOVDataSource::put_Session(VARIANT session) {
+    JTCAdoptCurrentThread adopt;
+    if (session.vt != VT_UNKNOWN && session.vt != VT_DISPATCH) return E_INVALIDARG;
+    ObjectLock lock(this);
+    return comBoundary([&] {
+        ATL::CComPtr<IEnterpriseSession> offered;
+        if (session.punkVal != nullptr &&
+            FAILED(session.punkVal->QueryInterface(IID_IEnterpriseSession,
+                                                   reinterpret_cast<void**>(&offered))))
+            offered.Release();
+        if (offered.p != m_spSession.p) m_spSession = offered;
+        if (!m_spSession) return S_OK;
+        ATL::CComPtr<ILogonTokenMgr> manager;
+        HRESULT hr = m_spSession->get_LogonTokenMgr(&manager);
+        if (FAILED(hr)) return hr;
+        if (!manager) return E_POINTER;
+        ATL::CComBSTR token;
+        hr = manager->GetLogonToken(&token);
+        if (FAILED(hr)) return hr;
+        return putEnterpriseTokenLocked(token);
+    });
+}
+
+HRESULT CNXLOVDataSource::put_LocaleID(ULONG localeId) {
+    ObjectLock lock(this);
+    LocaleID = localeId;
+    return S_OK;
+}
+
+HRESULT CNXLOVDataSource::get_ClassName(BSTR* name) {
+    if (name == nullptr) return E_POINTER;
+    *name = SysAllocString(u"Ovlov.NXLOVDataSource");
+    return *name != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+// ---- Values and missing information: written with their own paths --------------------------
+
+HRESULT CNXLOVDataSource::GetValues(ILOVContext*, ITOVStrings*, ITOVCursor** cursor) {
+    if (cursor != nullptr) *cursor = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CNXLOVDataSource::GetMissingInfo(IPromptGroups** groups) {
+    JTCAdoptCurrentThread adopt;
+    if (groups != nullptr) *groups = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CNXLOVDataSource::SetMissingInfo(IPromptGroups*) {
+    JTCAdoptCurrentThread adopt;
+    return E_NOTIMPL;
+}
+
+HRESULT CNXLOVDataSource::CreateDocument(BSTR, BSTR) {
+    return E_NOTIMPL;
+}
+
+HRESULT CNXLOVDataSource::GetReportData(BSTR, BSTR, BSTR, BSTR, ITOVRecordStore** recordStore) {
+    if (recordStore != nullptr) *recordStore = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CNXLOVDataSource::StartUp() {
+    return E_NOTIMPL;
+}
+
+HRESULT CNXLOVDataSource::ShutDown() {
+    return E_NOTIMPL;
+}
+
+// ---- Copying -------------------------------------------------------------------------------
+
+HRESULT CNXLOVDataSource::Clone(VARIANT_BOOL deepClone, ILOVDataSource** clone) {
+    if (clone == nullptr) return E_POINTER;
+    *clone = nullptr;
+    ATL::CComPtr<ILOVDataSource> copy;
+    HRESULT hr = CoCreateInstance(CLSID_NXLOVDataSource, nullptr, kCloneContext, IID_ILOVDataSource,
+                                  reinterpret_cast<void**>(&copy));
+    if (FAILED(hr)) return hr;
+    if (!copy) return E_NOINTERFACE;
+    hr = CopyTo(copy, deepClone);
+    if (FAILED(hr)) {
+        // CopyTo has put its error object on the thread.
+        trace(__LINE__, u"CNXLOVDataSource::Clone() caught _com_error exception");
+        return hr;
+    }
+    *clone = copy.Detach();
+    return S_OK;
+}
+
+// What is copied is taken under this object's lock; the target is called without it, so that
+// two objects copying into each other cannot wait on each other.
+HRESULT CNXLOVDataSource::CopyTo(ILOVDataSource* target, VARIANT_BOOL deepCopy) {
+    if (target == nullptr) return E_INVALIDARG;
+    return comBoundary([&]() -> HRESULT {
+        ATL::CComBSTR name, description;
+        ATL::CComPtr<ILOVField> schema;
+        ATL::CComVariant definition;
+        {
+            ObjectLock lock(this);
+            name = Name;
+            description = Desc;
+            schema = Field;
+            definitionFromCuid();
+            if (m_definition.vt == VT_BSTR) {
+                // A null text stays null.
+                BSTR text = nullptr;
+                raiseIfFailed(lovds::copyWhole(m_definition.bstrVal, &text));
+                definition.vt = VT_BSTR;
+                definition.bstrVal = text;
+            } else {
+                raiseIfFailed(definition.Copy(&m_definition));
+            }
+        }
+        try {
+            raiseIfFailed(target->put_Name(name));
+            raiseIfFailed(target->put_Description(description));
+            if (deepCopy == VARIANT_TRUE) {
+                if (schema) {
+                    ATL::CComPtr<ILOVField> deep;
+                    schema->Clone(VARIANT_TRUE, &deep);
+                    raiseIfFailed(target->put_Schema(deep));
+                }
+            } else {
+                raiseIfFailed(target->put_Schema(schema));
+            }
+            raiseIfFailed(target->put_Definition(definition));
+        } catch (const _com_error&) {
+            trace(__LINE__, u"CNXLOVDataSource::CopyTo() caught _com_error exception");
+            throw;
+        }
+        return S_OK;
+    });
+}
+
+void CNXLOVDataSource::definitionFromCuid() {
+    if (m_definition.vt != VT_EMPTY) return;
+    BSTR copy = nullptr;
+    HRESULT hr = lovds::copyWhole(Cuid.m_str, &copy);
+    if (FAILED(hr)) raiseIfFailed(hr);
+    m_definition.vt = VT_BSTR;
+    m_definition.bstrVal = copy;
+}
+
+// ---- Repository access ---------------------------------------------------------------------
+
+HRESULT CNXLOVDataSource::getEnterpriseSessionFromEnterpriseToken() {
+    if (!m_spSession) {
+        VEVID_TRACE(u"NXLOV: log on to enterprise.");
+        if (EnterpriseToken.Length() == 0) {
+            const SWCharString message(
+                u"NXLOV: NULL Pointer@getEnterpriseSessionFromEnterpriseToken");
+            VEVID_ASSERT_MSG(false, message);
+            trace(__LINE__, message);
+            return E_UNEXPECTED;
+        }
+        ATL::CComPtr<ISessionMgr> manager;
+        HRESULT hr = CoCreateInstance(CLSID_SessionMgr, nullptr, CLSCTX_ALL, IID_ISessionMgr,
+                                      reinterpret_cast<void**>(&manager));
+        if (FAILED(hr) || !manager) {
+            if (SUCCEEDED(hr)) hr = E_NOINTERFACE;
+            VEVID_ASSERT_MSG(false, withCode(u"NXLOV: failed to create CLSID_SessionMgr", hr));
+            return hr;
+        }
+        // The token goes to the log-on only, never into a trace.
+        hr = manager->LogonWithToken(EnterpriseToken, &m_spSession);
+        if (FAILED(hr) || !m_spSession) {
+            m_spSession.Release();
+            if (SUCCEEDED(hr)) hr = E_POINTER;
+            VEVID_ASSERT_MSG(false, withCode(u"NXLOV: failed to log on to enterprise.", hr));
+            return hr;
+        }
+    }
+    ATL::CComPtr<IUnknown> service;
+    HRESULT hr = m_spSession->GetService(ATL::CComBSTR(u""), ATL::CComBSTR(u"Archivon"), &service);
+    if (FAILED(hr)) {
+        const SWCharString message = withCode(u"NXLOV: fail to get an Archivon service.", hr);
+        VEVID_ASSERT_MSG(false, message);
+        trace(__LINE__, message);
+        return hr;
+    }
+    ATL::CComPtr<IArchivon> archivon;
+    hr = service ? service.QueryInterface(&archivon) : E_NOINTERFACE;
+    if (FAILED(hr) || !archivon) {
+        if (SUCCEEDED(hr)) hr = E_NOINTERFACE;
+        const SWCharString message = withCode(u"NXLOV: Unexpected Archivon interface.", hr);
+        VEVID_ASSERT_MSG(false, message);
+        trace(__LINE__, message);
+        return hr;
+    }
+    m_spArchivon = archivon;
+    return S_OK;
+}
+
+HRESULT CNXLOVDataSource::getFirstArchinode(const SWCharString& query, IArchinode** node) {
+    if (query.isEmpty() || node == nullptr)
+        raiseFixedCode(E_POINTER, kSource, __LINE__, u"NULL Pointer@getFirstArchinode");
+    *node = nullptr;
+    if (!m_spArchivon)
+        raiseFixedCode(E_POINTER, kSource, __LINE__, u"NULL Archivon Pointer@getFirstArchinode");
+    ATL::CComPtr<IArchinodes> result;
+    raiseIfFailed(m_spArchivon->Query(ATL::CComBSTR(query.c_str()), &result));
+    if (!result)
+        raiseFixedCode(E_POINTER, kSource, __LINE__,
+                       u"NULL ISArchinodes Pointer@getFirstArchinode:Fail to query Archinodes");
+    LONG count = 0;
+    raiseIfFailed(result->get_Count(&count));
+    if (count <= 0) return E_FAIL;
+    raiseIfFailed(result->get_Item(ATL::CComVariant(1), node));
+    return S_OK;
+}
+
+HRESULT CNXLOVDataSource::getReportInstanceFromCUID(const SWCharString& cuid, IArchinode** node) {
+    if (node == nullptr)
+        raiseFixedCode(E_POINTER, kSource, __LINE__, u"NULL Pointer@getReportInstanceFromCUID");
+    return getFirstArchinode(newestInstanceQuery(cuid), node);
+}
+
+HRESULT CNXLOVDataSource::loadLOVByID(const VARIANT& definition) {
+    if (!m_spArchivon) return E_UNEXPECTED;
+    ATL::CComPtr<IArchinode> lov;
+    if (definition.vt == VT_BSTR) {
+        const SWCharString query = objectByCuidQuery(idOfDefinition(definition.bstrVal));
+        ATL::CComPtr<IArchinodes> result;
+        HRESULT hr = m_spArchivon->Query(ATL::CComBSTR(query.c_str()), &result);
+        if (FAILED(hr)) return hr;
+        if (!result) return E_POINTER;
+        hr = result->get_Item(ATL::CComVariant(1), &lov);
+        if (FAILED(hr)) return hr;
+        if (!lov) return E_INVALIDARG;
+    } else if (definition.vt == VT_UNKNOWN || definition.vt == VT_DISPATCH) {
+        if (definition.punkVal == nullptr ||
+            FAILED(definition.punkVal->QueryInterface(IID_IArchinode,
+                                                      reinterpret_cast<void**>(&lov))) ||
+            !lov)
+            return E_INVALIDARG;
+    } else {
+        VEVID_ASSERT_MSG(false, u"NXLOV: Unable to load LOV. Invalid ID.");
+        return E_INVALIDARG;
+    }
+    return m_lovInfo.load(lov);
+}
+
+HRESULT CNXLOVDataSource::ensureLOVLoaded() {
+    if (!m_spArchivon) raiseIfFailed(getEnterpriseSessionFromEnterpriseToken());
+    if (!m_lovInfo.isLoaded()) {
+        definitionFromCuid();
+        raiseIfFailed(loadLOVByID(m_definition));
+    }
+    if (m_lovInfo.connectionKind == 3) {
+        ATL::CComBSTR cuid;
+        raiseIfFailed(m_lovInfo.lovObject->get_CUID(&cuid));
+        raiseIfFailed(setRptInstanceCUID(cuid));
+    }
+    return S_OK;
+}
+
+HRESULT CNXLOVDataSource::setRptInstanceCUID(BSTR cuid) {
+    if (cuid == RptInstanceCUID.m_str) return S_OK;
+    BSTR copy = nullptr;
+    HRESULT hr = lovds::copyWhole(cuid, &copy);
+    if (FAILED(hr)) return hr;
+    RptInstanceCUID.Empty();
+    RptInstanceCUID.Attach(copy);
+    return S_OK;
+}

@@ -1,0 +1,134 @@
+// NXLOVDataSource: the list-of-values data source over a LOV object of the enterprise
+// repository. The host gives it the LOV object's id or the object itself, a logon token or a
+// session and a locale, and reads its schema and values.
+//
+// The class is free-threaded ("Both"): every method that reads or changes the object's state
+// holds the object's own lock.
+#pragma once
+
+#include "lovdatasource_common.h"
+#include "lovrepository.h"
+#include "ovlov/ovlov_private_i.h"
+#include "typelib/enterprise.h"
+
+class MissingInfoHandler;
+
+class ATL_NO_VTABLE CNXLOVDataSource
+    : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
+      public ATL::CComCoClass<CNXLOVDataSource, &CLSID_NXLOVDataSource>,
+      public ISupportErrorInfo,
+      public lovds::CXmlPersistencePending,
+      public ATL::IDispatchImpl<ILOVDataSource, &IID_ILOVDataSource, &LIBID_OVLOVLib,
+                                kOVLOVLibMajorVersion, kOVLOVLibMinorVersion>,
+      public ILOVReport,
+      public IReportData,
+      public IJavaServer {
+public:
+    CNXLOVDataSource() = default;
+    virtual ~CNXLOVDataSource();
+
+    DECLARE_PROTECT_FINAL_CONSTRUCT()
+    static HRESULT UpdateRegistry(BOOL bRegister);
+
+    BEGIN_COM_MAP(CNXLOVDataSource)
+    COM_INTERFACE_ENTRY(ILOVDataSource)
+    COM_INTERFACE_ENTRY2(IDispatch, ILOVDataSource)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IOVSAXEventHandler)
+    COM_INTERFACE_ENTRY(IOVXmlSerialize)
+    COM_INTERFACE_ENTRY(ISPersistXml)
+    COM_INTERFACE_ENTRY(ILOVReport)
+    COM_INTERFACE_ENTRY(IReportData)
+    COM_INTERFACE_ENTRY(IJavaServer)
+    END_COM_MAP()
+
+    // Class-level save and load of the XML persistence.
+    virtual void SerializeXml(IUnknown* element, bool load, IUnknown* context);
+
+    void FinalRelease();
+
+    // ISupportErrorInfo
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
+
+    // ILOVDataSource
+    HRESULT get_Name(BSTR* name) override;
+    HRESULT put_Name(BSTR name) override;
+    HRESULT get_Description(BSTR* description) override;
+    HRESULT put_Description(BSTR description) override;
+    HRESULT get_Schema(ILOVField** schema) override;
+    HRESULT put_Schema(ILOVField* schema) override;
+    HRESULT get_Definition(VARIANT* definition) override;
+    HRESULT put_Definition(VARIANT definition) override;
+    HRESULT put_EnterpriseToken(BSTR token) override;
+    HRESULT put_Session(VARIANT session) override;
+    HRESULT reserve9() override { return E_NOTIMPL; }
+    HRESULT reserve8() override { return E_NOTIMPL; }
+    HRESULT reserve7() override { return E_NOTIMPL; }
+    HRESULT reserve6() override { return E_NOTIMPL; }
+    HRESULT reserve5() override { return E_NOTIMPL; }
+    HRESULT reserve4() override { return E_NOTIMPL; }
+    HRESULT reserve3() override { return E_NOTIMPL; }
+    HRESULT reserve2() override { return E_NOTIMPL; }
+    HRESULT reserve1() override { return E_NOTIMPL; }
+    HRESULT GetValues(ILOVContext* context, ITOVStrings* names, ITOVCursor** cursor) override;
+    HRESULT GetMissingInfo(IPromptGroups** groups) override;
+    HRESULT SetMissingInfo(IPromptGroups* groups) override;
+    HRESULT put_LocaleID(ULONG localeId) override;
+    HRESULT Clone(VARIANT_BOOL deepClone, ILOVDataSource** clone) override;
+    HRESULT CopyTo(ILOVDataSource* target, VARIANT_BOOL deepCopy) override;
+    HRESULT Equals(ILOVDataSource*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT get_ClassName(BSTR* name) override;
+    HRESULT reserve20() override { return E_NOTIMPL; }
+    HRESULT reserve19() override { return E_NOTIMPL; }
+    HRESULT reserve18() override { return E_NOTIMPL; }
+    HRESULT reserve17() override { return E_NOTIMPL; }
+    HRESULT reserve16() override { return E_NOTIMPL; }
+    HRESULT reserve15() override { return E_NOTIMPL; }
+    HRESULT reserve14() override { return E_NOTIMPL; }
+    HRESULT reserve13() override { return E_NOTIMPL; }
+    HRESULT reserve12() override { return E_NOTIMPL; }
+    HRESULT reserve11() override { return E_NOTIMPL; }
+
+    // ILOVReport, IReportData, IJavaServer
+    HRESULT CreateDocument(BSTR enterpriseToken, BSTR reportInstanceCuid) override;
+    HRESULT GetReportData(BSTR enterpriseToken, BSTR reportInstanceCuid, BSTR groupPath,
+                          BSTR fieldName, ITOVRecordStore** recordStore) override;
+    HRESULT StartUp() override;
+    HRESULT ShutDown() override;
+
+    // Repository access.
+    HRESULT getEnterpriseSessionFromEnterpriseToken();
+    HRESULT getFirstArchinode(const SWCharString& query, IArchinode** node);
+    HRESULT getReportInstanceFromCUID(const SWCharString& cuid, IArchinode** node);
+    HRESULT loadLOVByID(const VARIANT& definition);
+    HRESULT ensureLOVLoaded();
+    HRESULT setRptInstanceCUID(BSTR cuid);
+
+private:
+    HRESULT putText(BSTR text, ATL::CComBSTR& member);
+    HRESULT getText(const ATL::CComBSTR& member, BSTR* out);
+    HRESULT putEnterpriseTokenLocked(BSTR token);
+    // The definition, made VT_BSTR of Cuid when nothing was given.
+    void definitionFromCuid();
+
+    ATL::CComPtr<ILOVField> Field;
+    ATL::CComPtr<ITOVFields> GroupFields;
+    ATL::CComBSTR Name;
+    ATL::CComBSTR Desc;
+    bool m_usePageServer = true;
+    ATL::CComPtr<IArchivon> m_spArchivon;
+    ATL::CComPtr<IEnterpriseSession> m_spSession;
+    ATL::CComBSTR Cuid;
+    ATL::CComVariant m_definition;
+    ATL::CComBSTR EnterpriseToken;
+    ATL::CComBSTR RptInstanceCUID;
+    ULONG LocaleID = 1033;
+    LONG m_lovMaxSize = 0;
+    bool m_lovMaxSizeRead = false;
+    bool m_sessionOpen = false;
+    LONG m_sessionHandle = 0;
+    ATL::CComPtr<IUnknown> m_pDoc;
+    // Made on first use by the missing-information exchange.
+    MissingInfoHandler* m_pMissingInfoHandler = nullptr;
+    LOVInfo m_lovInfo;
+};

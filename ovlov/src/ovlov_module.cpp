@@ -1,0 +1,152 @@
+#include "ovlov_module.h"
+
+#include <new>
+
+#include "NXLOVDataSource.h"
+#include "ReportLOVDataSource.h"
+#include "javaserver.h"
+#include "orb/jtc.h"
+#include "ovlov/ktiovlov.h"
+#include "ovlov/logger_facade.h"
+#include "ovlov/module_lock.h"
+#include "vevid/environment.h"
+#include "vevid/logger.h"
+#include "vevid/numbers.h"
+#include "vevid/tracer.h"
+#include "win32/module.h"
+
+std::atomic<bool> g_useKMNLOVServer{false};
+bool g_javaServerStarted = false;
+ATL::CComPtr<IUnknown> g_keptWQDocument;
+ResDllManager* g_resDllManager = nullptr;
+
+namespace {
+
+constexpr const char* kSource = "NXLOVDataSource";
+
+// Made by the first module start, so that it exists whatever order the library's static
+// objects are constructed in, and is destroyed only after the module stop.
+CComModule& theModule() {
+    static CComModule module;
+    return module;
+}
+
+BEGIN_OBJECT_MAP(ObjectMap)
+OBJECT_ENTRY(CLSID_ReportLOVDataSource, CReportLOVDataSource)
+OBJECT_ENTRY(CLSID_NXLOVDataSource, CNXLOVDataSource)
+END_OBJECT_MAP()
+
+// The Java-server part of the clean-up that IJavaServer::ShutDown runs: the remote shutdown,
+// then the proxy, the ORB and the launcher. Nothing thrown leaves it.
+void shutDownJavaServer() {
+    JTCAdoptCurrentThread adopt;
+    try {
+        if (!CORBA::is_nil(g_ktiOvLov.in())) g_ktiOvLov->shutdownServer();
+    } catch (...) {
+        LogTrace(kSource, __LINE__, u"ovlovCleanUp() caught ... from shutdowServer", 1);
+        VEVID_ASSERT_MSG(false,
+                         u"NXLOV: ovlovCleanUp caught unknown exception from java server "
+                         u"shutdown");
+    }
+    try {
+        resetJavaServerStarted();
+        g_ktiOvLov = KTI_KTIjavaserver_JavaServer::_nil();
+        releaseJavaServerOrb();
+        if (CJavaServer* launcher = CJavaServer::getJavaServer()) launcher->releaseProcess();
+    } catch (...) {
+        LogTrace(kSource, __LINE__, u"ovlovCleanUp() caught ... from g_ktiOvLov=NULL", 1);
+        VEVID_ASSERT_MSG(false, u"NXLOV: ovlovCleanUp caught unknown from g_ktiOvLov=NULL");
+    }
+}
+
+}  // namespace
+
+bool useKMNLOVServerSetting(const SWCharString& value) {
+    if (value.isEmpty()) return false;
+    // A number beyond 64 bits still reads as a number that is not 0.
+    std::int64_t number = 0;
+    if (vevid::textToInt64(value, number, 10) || number != 0) return number != 0;
+    return value.equalsNoCase(u"true");
+}
+
+int ovlovInitialize(HINSTANCE instance) {
+    CS_Lock lock(g_lovModuleLock);
+    LoadLogger(-1, 0);
+    if (g_resDllManager == nullptr) {
+        g_resDllManager = new (std::nothrow) ResDllManager();
+        if (g_resDllManager == nullptr) {
+            if (g_assertsEnabled) LogAssert(kSource, __LINE__, "FALSE");
+            return 0;
+        }
+    }
+    g_resDllManager->Initialize(u"ovlov", instance);
+    if (useKMNLOVServerSetting(vevid::getEnvironmentVariable(u"TVX_USE_KMNLOVSERVER")))
+        g_useKMNLOVServer = true;
+    return 1;
+}
+
+// At detach the library is being unloaded from inside the loader (dlclose or process exit):
+// a remote call, the ORB's shutdown and the joining of its threads have no place there.
+// The Java server is left to end itself (it watches its parent process and its idle time),
+// and the proxy and the ORB to process exit. (The library stays mapped until the process
+// ends, so the detach runs at exit.)
+void ovlovCleanUp(bool detach) {
+    CS_Lock lock(g_lovModuleLock);
+    VEVID_TRACE(u"NXLOV: ovlovCleanUp[IN]");
+    if (g_keptWQDocument) {
+        IUnknown* document = g_keptWQDocument.Detach();
+        document->Release();
+    }
+    if (detach && g_resDllManager != nullptr) {
+        g_resDllManager->Terminate();
+        delete g_resDllManager;
+        g_resDllManager = nullptr;
+    }
+    if (g_jtcInitialize != nullptr) {
+        if (detach)
+            resetJavaServerStarted();
+        else
+            shutDownJavaServer();
+    }
+    UnloadLogger();
+    VEVID_TRACE(u"NXLOV: ovlovCleanUp[OUT]");
+}
+
+void resetJavaServerStarted() {
+    CS_Lock lock(g_lovModuleLock);
+    g_javaServerStarted = false;
+}
+
+void releaseJavaServerOrb() {
+    CS_Lock lock(g_lovModuleLock);
+    if (CJavaServer* launcher = g_javaServerSingleton.load()) launcher->releaseORB();
+}
+
+void ovlovModuleAttach(HINSTANCE instance) {
+    SLogger::Initialize();
+    theModule().Init(ObjectMap, instance, &LIBID_OVLOVLib);
+    DisableThreadLibraryCalls(instance);
+    ovlovInitialize(instance);
+}
+
+void ovlovModuleDetach() {
+    theModule().Term();
+    ovlovCleanUp(true);
+    SLogger::Terminate();
+}
+
+HRESULT ovlovDllCanUnloadNow() {
+    return theModule().DllCanUnloadNow();
+}
+
+HRESULT ovlovDllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+    return theModule().DllGetClassObject(rclsid, riid, ppv);
+}
+
+HRESULT ovlovDllRegisterServer() {
+    return theModule().DllRegisterServer(TRUE);
+}
+
+HRESULT ovlovDllUnregisterServer() {
+    return theModule().DllUnregisterServer(TRUE);
+}

@@ -1,0 +1,46 @@
+# The tests of the module libovlov.so, its data sources, their repository access and the LOV
+# helpers: they load the module (and the platform's modules it uses) at run time, and some
+# also link the module's code to reach what it does not export.
+file(GLOB nx_tests CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/module_*_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/nxlov_*_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/lovhelper_*_test.cpp)
+# (The settings reader's test belongs to the module services.)
+list(REMOVE_ITEM nx_tests ${CMAKE_CURRENT_SOURCE_DIR}/module_settings_test.cpp)
+
+# The registry that registering the module and the platform's modules writes, made once per
+# build: the tests that need the classes registered start from a copy of it (registration
+# itself is tested on its own).
+set(nx_registry ${CMAKE_CURRENT_BINARY_DIR}/registered_modules)
+add_custom_command(
+  OUTPUT ${nx_registry}/HKEY_LOCAL_MACHINE.reg
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${nx_registry}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${nx_registry}
+  COMMAND ${CMAKE_COMMAND} -E env OVLOV_REGISTRY_DIR=${nx_registry}
+          $<TARGET_FILE:ovregsvr> $<TARGET_FILE:ovlov> $<TARGET_FILE:oventerprise>
+          $<TARGET_FILE:ovreportmodel>
+  DEPENDS ovregsvr ovlov oventerprise ovreportmodel
+  COMMENT "Registering the modules for the tests"
+  VERBATIM)
+add_custom_target(ovlov_registered_modules DEPENDS ${nx_registry}/HKEY_LOCAL_MACHINE.reg)
+
+foreach(src ${nx_tests})
+  get_filename_component(stem ${src} NAME_WE)
+  set(test ovlov_${stem})
+  target_link_libraries(${test} PRIVATE ovlov_core)
+  add_dependencies(${test} ovlov ovlov_registered_modules)
+  target_compile_definitions(${test} PRIVATE OVLOV_MODULE_PATH="$<TARGET_FILE:ovlov>"
+                             OVLOV_REGISTERED_MODULES="${nx_registry}")
+  # The platform's modules that the data sources create their objects from, and the
+  # repository store that tests fill.
+  target_compile_definitions(${test} PRIVATE OVENTERPRISE_PATH="$<TARGET_FILE:oventerprise>"
+                             OVREPORTMODEL_PATH="$<TARGET_FILE:ovreportmodel>")
+  target_link_libraries(${test} PRIVATE enterprise)
+endforeach()
+
+# The clean-up's tests start the stand-in Java server through the launcher.
+if(TARGET ovlov_module_startup_test)
+  add_dependencies(ovlov_module_startup_test javaserver_standin)
+  target_compile_definitions(ovlov_module_startup_test PRIVATE
+                             OVLOV_STANDIN_JAVA_DIR="${OVLOV_STANDIN_JAVA_DIR}")
+endif()
