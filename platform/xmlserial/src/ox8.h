@@ -1,0 +1,22 @@
+// The scrambled form of encrypted strings ("OX8-EncryptPasswordDB"): a compatibility
+// encoding shared with the persistable objects' own copy of it, not secrecy. Written: "z",
+// then the armour of the bytes scrambled with format version 800. Read as well: the
+// unmarked armour of bytes scrambled with version 514, and those bytes themselves.
+//
+// The constants and the key setting are the format's: they must equal the other copy's, or
+// neither side reads the other.
+#pragma once
+
+#include <string>
+
+#include "win32/types.h"
+
+namespace xmlserial::ox8 {
+
+// The scrambled text of bytes (empty for none); false when there are 2^24 bytes or more,
+// more than the armour can count.
+bool encrypt(const std::string& bytes, std::string& text);
+// The bytes of a scrambled text; any text that is no armour is taken as scrambled bytes.
+std::string decrypt(const std::string& text);
+
+}  // namespace xmlserial::ox8

@@ -1,0 +1,343 @@
+#include "reader.h"
+
+#include <charconv>
+#include <optional>
+
+#include "creator.h"
+#include "errors.h"
+#include "ox8.h"
+#include "values.h"
+#include "win32/text.h"
+#include "xml_text.h"
+
+namespace xmlserial {
+
+using msxml::detail::bstrView;
+using msxml::detail::equalsIgnoreCase;
+
+namespace {
+
+constexpr const char16_t* kSource = u"OVXml.Serializer";
+
+std::optional<std::u16string> attributeOf(IXMLDOMElement* element, const char16_t* name) {
+    CComVariant value;
+    if (element->getAttribute(CComBSTR(name), &value) != S_OK || V_VT(&value) != VT_BSTR)
+        return std::nullopt;
+    return std::u16string(bstrView(V_BSTR(&value)));
+}
+
+// The element's character data (its text and CDATA children), and whether it has child
+// elements.
+HRESULT contentOf(IXMLDOMElement* element, std::u16string& text, bool& hasElements) {
+    text.clear();
+    hasElements = false;
+    CComPtr<IXMLDOMNode> child;
+    HRESULT hr = element->get_firstChild(&child);
+    while (SUCCEEDED(hr) && child) {
+        DOMNodeType type = NODE_INVALID;
+        child->get_nodeType(&type);
+        if (type == NODE_ELEMENT) {
+            hasElements = true;
+        } else if (type == NODE_TEXT || type == NODE_CDATA_SECTION) {
+            CComBSTR data;
+            hr = child->get_text(&data);
+            if (FAILED(hr)) return hr;
+            text += bstrView(data);
+        }
+        CComPtr<IXMLDOMNode> next;
+        hr = child->get_nextSibling(&next);
+        child = next;
+    }
+    return FAILED(hr) ? hr : S_OK;
+}
+
+// A decimal id; DISP_E_TYPEMISMATCH for any other text.
+HRESULT parseId(const std::u16string& text, LONG& id) {
+    std::string ascii;
+    for (char16_t c : text) ascii.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), id);
+    if (ascii.empty() || result.ec != std::errc() || result.ptr != ascii.data() + ascii.size())
+        return reportError(DISP_E_TYPEMISMATCH, kSource,
+                           u"An object id is not a number: \"" + text + u"\".");
+    return S_OK;
+}
+
+HRESULT newBstr(std::u16string_view text, CComBSTR& out) {
+    out.Empty();
+    out.Attach(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
+    return out.m_str ? S_OK : E_OUTOFMEMORY;
+}
+
+// The plain text of an encrypted element's text (code page 1252 bytes up to the first zero).
+HRESULT decryptText(const std::u16string& scrambled, CComBSTR& plain) {
+    std::string narrow(scrambled.size() * 2, '\0');
+    const int length =
+        WideCharToMultiByte(CP_ACP, 0, scrambled.data(), static_cast<int>(scrambled.size()),
+                            narrow.data(), static_cast<int>(narrow.size()), nullptr, nullptr);
+    if (length <= 0)
+        return reportError(E_INVALIDARG, kSource, u"An encrypted text is not readable.");
+    narrow.resize(static_cast<std::size_t>(length));
+    std::string bytes = ox8::decrypt(narrow);
+    const std::size_t zero = bytes.find('\0');
+    if (zero != std::string::npos) bytes.resize(zero);
+    std::u16string wide(bytes.size(), u'\0');
+    const int n = bytes.empty()
+                      ? 0
+                      : MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                            wide.data(), static_cast<int>(wide.size()));
+    std::fill(bytes.begin(), bytes.end(), '\0');
+    wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    const HRESULT hr = newBstr(wide, plain);
+    std::fill(wide.begin(), wide.end(), u'\0');
+    return hr;
+}
+
+}  // namespace
+
+HRESULT Reader::readDocument(IXMLDOMElement* root, IUnknown** handler) {
+    *handler = nullptr;
+    CComPtr<IUnknown> object;
+    HRESULT hr = readObject(root, 0, object);
+    if (FAILED(hr)) return hr;
+    if (!object)
+        return reportError(E_FAIL, kSource, u"The document element names no type (xsi:type).");
+    return object->QueryInterface(IID_IOVSAXEventHandler, reinterpret_cast<void**>(handler));
+}
+
+HRESULT Reader::versionOf(IXMLDOMElement* element, CComBSTR& version) {
+    version.Empty();
+    const auto own = attributeOf(element, u"version");
+    if (own && !own->empty()) {
+        HRESULT hr = newBstr(*own, version);
+        if (FAILED(hr)) return hr;
+    }
+    if (m_context == nullptr) return S_OK;
+    CComBSTR current;
+    if (FAILED(m_context->GetVersion(&current))) current.Empty();
+    if (current.Length() > 0) {
+        if (!version) version = current;
+        return S_OK;
+    }
+    if (!version) version = u"1";
+    m_context->SetVersion(version);
+    return S_OK;
+}
+
+HRESULT Reader::create(BSTR type, BSTR version, CComPtr<IUnknown>& object) {
+    if (m_creator != nullptr) {
+        const HRESULT hr =
+            m_creator->CreateObject(type, version, IID_IUnknown, reinterpret_cast<void**>(&object));
+        if (FAILED(hr) && hr != CLASS_E_CLASSNOTAVAILABLE) return hr;
+        if (SUCCEEDED(hr) && object) return S_OK;
+        object.Release();
+    }
+    return createPersistentObject(type, version, IID_IUnknown, reinterpret_cast<void**>(&object));
+}
+
+HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>& object) {
+    object.Release();
+    if (depth > kMaxObjectDepth)
+        return reportError(E_FAIL, kSource, u"Objects are nested too deeply in the document.");
+
+    // An object read before: by its own id, or by the id of the element with its body.
+    LONG id = 0;
+    HRESULT hr = S_OK;
+    if (m_context != nullptr) {
+        if (const auto text = attributeOf(element, u"id")) {
+            hr = parseId(*text, id);
+            if (FAILED(hr)) return hr;
+            if (m_context->FindObjectById(id, &object) == S_OK && object) return S_OK;
+            object.Release();
+        }
+        if (const auto text = attributeOf(element, u"content-id")) {
+            LONG contentId = 0;
+            hr = parseId(*text, contentId);
+            if (FAILED(hr)) return hr;
+            if (m_context->FindObjectByContentId(contentId, &object) == S_OK && object) return S_OK;
+            object.Release();
+        }
+    }
+
+    const auto type = attributeOf(element, u"xsi:type");
+    if (!type || type->empty()) return S_OK;
+    CComBSTR typeName;
+    hr = newBstr(*type, typeName);
+    if (FAILED(hr)) return hr;
+    CComBSTR version;
+    hr = versionOf(element, version);
+    if (FAILED(hr)) return hr;
+    CComPtr<IUnknown> created;
+    hr = create(typeName, version, created);
+    if (FAILED(hr)) return hr;
+    CComPtr<IOVSAXEventHandler> handler;
+    if (FAILED(created->QueryInterface(IID_IOVSAXEventHandler, reinterpret_cast<void**>(&handler))))
+        return reportError(E_NOINTERFACE, kSource,
+                           u"The object of the type \"" + *type + u"\" cannot take parse events.");
+    if (m_context != nullptr && id != 0) {
+        m_context->RegisterObjectId(id, created);
+        m_context->RegisterContent(id, created);
+    }
+
+    SaxValueKind kind = SaxKind_None;
+    hr = handler->StartElement(u"", 0, &kind);
+    if (FAILED(hr)) return hr;
+    hr = feed(element, handler, std::u16string(), depth);
+    if (FAILED(hr)) return hr;
+    hr = handler->EndElement(u"");
+    if (FAILED(hr)) return hr;
+    object = created;
+    return S_OK;
+}
+
+HRESULT Reader::feed(IXMLDOMElement* parent, IOVSAXEventHandler* handler,
+                     const std::u16string& prefix, int depth) {
+    CComPtr<IXMLDOMNode> child;
+    HRESULT hr = parent->get_firstChild(&child);
+    while (SUCCEEDED(hr) && child) {
+        CComQIPtr<IXMLDOMElement> element(child);
+        if (element) {
+            CComBSTR tag;
+            hr = element->get_tagName(&tag);
+            if (FAILED(hr)) return hr;
+            const std::u16string path = prefix.empty()
+                                            ? std::u16string(bstrView(tag))
+                                            : prefix + u'/' + std::u16string(bstrView(tag));
+            SaxValueKind kind = SaxKind_None;
+            hr = handler->StartElement(path.c_str(), 0, &kind);
+            if (FAILED(hr)) return hr;
+            if (hr == S_OK) {
+                hr = deliver(element, handler, path, kind, depth);
+                if (FAILED(hr)) return hr;
+                hr = handler->EndElement(path.c_str());
+                if (FAILED(hr)) return hr;
+            }
+        }
+        CComPtr<IXMLDOMNode> next;
+        hr = child->get_nextSibling(&next);
+        child = next;
+    }
+    return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT Reader::deliver(IXMLDOMElement* element, IOVSAXEventHandler* handler,
+                        const std::u16string& path, SaxValueKind kind, int depth) {
+    const LPCOLESTR p = path.c_str();
+    if (kind == SaxKind_Object) {
+        CComPtr<IUnknown> object;
+        const HRESULT hr = readObject(element, depth + 1, object);
+        if (FAILED(hr)) return hr;
+        return handler->OnObjectValue(p, object);
+    }
+    if (kind == SaxKind_Variant) {
+        CComVariant value;
+        const HRESULT hr = readVariant(element, depth, &value);
+        if (FAILED(hr)) return hr;
+        return handler->OnVariantValue(p, value);
+    }
+    std::u16string text;
+    bool hasElements = false;
+    HRESULT hr = contentOf(element, text, hasElements);
+    if (FAILED(hr)) return hr;
+    // A container (a vector's or a map's element): its children are the members.
+    if (kind == SaxKind_None || hasElements) return feed(element, handler, path, depth);
+
+    switch (kind) {
+        case SaxKind_String:
+        case SaxKind_EncryptedString: {
+            CComBSTR value;
+            const auto algorithm = attributeOf(element, u"EncrAlgo");
+            if (kind == SaxKind_EncryptedString && algorithm) {
+                if (*algorithm != kEncryptionAlgorithm)
+                    return reportError(E_FAIL, kSource,
+                                       u"A text is encrypted with an unknown algorithm.");
+                if (!text.empty()) hr = decryptText(text, value);
+            } else if (!text.empty()) {
+                hr = newBstr(text, value);
+            } else {
+                const auto nil = attributeOf(element, u"xsi:nil");
+                if (!nil || !equalsIgnoreCase(*nil, u"true")) hr = newBstr(u"", value);
+            }
+            if (FAILED(hr)) return hr;
+            return handler->OnStringValue(p, value);
+        }
+        case SaxKind_Long: {
+            LONG value = 0;
+            hr = parseLong(text, value);
+            return FAILED(hr) ? hr : handler->OnLongValue(p, value);
+        }
+        case SaxKind_ULong: {
+            ULONG value = 0;
+            hr = parseULong(text, value);
+            return FAILED(hr) ? hr : handler->OnULongValue(p, value);
+        }
+        case SaxKind_Double: {
+            double value = 0;
+            hr = parseDouble(text, value);
+            return FAILED(hr) ? hr : handler->OnDoubleValue(p, value);
+        }
+        case SaxKind_Bool: {
+            bool value = false;
+            hr = parseBool(text, value);
+            return FAILED(hr) ? hr : handler->OnBoolValue(p, value ? VARIANT_TRUE : VARIANT_FALSE);
+        }
+        default:
+            return reportError(E_UNEXPECTED, kSource,
+                               u"An object asked for a value of an unknown kind.");
+    }
+}
+
+HRESULT Reader::readVariant(IXMLDOMElement* element, int depth, VARIANT* value) {
+    VariantInit(value);
+    std::u16string text;
+    bool hasElements = false;
+    HRESULT hr = contentOf(element, text, hasElements);
+    if (FAILED(hr)) return hr;
+    VARTYPE vt = VT_ILLEGAL;
+    if (const auto name = attributeOf(element, u"VariantType")) {
+        vt = variantTypeOfName(*name);
+        if (vt == VT_ILLEGAL)
+            return reportError(E_UNEXPECTED, kSource,
+                               u"A variant names an unknown type: \"" + *name + u"\".");
+    } else if (const auto type = attributeOf(element, u"xsi:type");
+               type && equalsIgnoreCase(*type, u"dateTime")) {
+        vt = VT_DATE;
+    }
+    switch (vt) {
+        case VT_UNKNOWN: {
+            CComPtr<IUnknown> object;
+            hr = readObject(element, depth + 1, object);
+            if (FAILED(hr)) return hr;
+            if (object) {
+                V_VT(value) = VT_UNKNOWN;
+                V_UNKNOWN(value) = object.Detach();
+            }
+            return S_OK;
+        }
+        case VT_DATE: {
+            if (text.empty()) return S_OK;
+            DATE date = 0;
+            hr = parseDate(text, date);
+            if (FAILED(hr))
+                return reportError(hr, kSource, u"A date is not readable: \"" + text + u"\".");
+            V_VT(value) = VT_DATE;
+            V_DATE(value) = date;
+            return S_OK;
+        }
+        case VT_EMPTY:
+            return S_OK;
+        case VT_NULL:
+            V_VT(value) = VT_NULL;
+            return S_OK;
+        case VT_ILLEGAL:
+            // Neither a type nor a date: the text itself, or null without one.
+            if (text.empty()) {
+                V_VT(value) = VT_NULL;
+                return S_OK;
+            }
+            return textToVariant(text, VT_BSTR, value);
+        default:
+            return textToVariant(text, vt, value);
+    }
+}
+
+}  // namespace xmlserial

@@ -1,0 +1,36 @@
+// The SAX-style reader: walks a parsed document and hands each member's element and value to
+// the object's IOVSAXEventHandler, creating nested objects from their "xsi:type".
+#pragma once
+
+#include <string>
+
+#include "atl/atlcom.h"
+#include "msxml/msxml.h"
+#include "xmlserial/xmlserial.h"
+
+namespace xmlserial {
+
+class Reader {
+public:
+    // creator may be null: objects are then made by ProgID with createPersistentObject.
+    Reader(IXmlSerializationContext* context, IXmlObjectCreator* creator)
+        : m_context(context), m_creator(creator) {}
+
+    // The object of the document element, read; its IOVSAXEventHandler.
+    HRESULT readDocument(IXMLDOMElement* root, IUnknown** handler);
+
+private:
+    HRESULT readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>& object);
+    HRESULT create(BSTR type, BSTR version, CComPtr<IUnknown>& object);
+    HRESULT feed(IXMLDOMElement* parent, IOVSAXEventHandler* handler, const std::u16string& prefix,
+                 int depth);
+    HRESULT deliver(IXMLDOMElement* element, IOVSAXEventHandler* handler,
+                    const std::u16string& path, SaxValueKind kind, int depth);
+    HRESULT readVariant(IXMLDOMElement* element, int depth, VARIANT* value);
+    HRESULT versionOf(IXMLDOMElement* element, CComBSTR& version);
+
+    IXmlSerializationContext* m_context;
+    IXmlObjectCreator* m_creator;
+};
+
+}  // namespace xmlserial
