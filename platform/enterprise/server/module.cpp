@@ -10,23 +10,6 @@ BEGIN_OBJECT_MAP(ObjectMap)
 OBJECT_ENTRY(CLSID_SessionMgr, enterprise::server::CSessionMgr)
 END_OBJECT_MAP()
 
-struct ModuleLifetime {
-    ModuleLifetime() { _Module.Init(ObjectMap, nullptr); }
-    ~ModuleLifetime() { _Module.Term(); }
-} g_lifetime;
-
 }  // namespace
 
-STDAPI DllCanUnloadNow() {
-    return _Module.DllCanUnloadNow();
-}
-STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
-    return _Module.DllGetClassObject(rclsid, riid, ppv);
-}
-// The server has no type library.
-STDAPI DllRegisterServer() {
-    return _Module.DllRegisterServer(FALSE);
-}
-STDAPI DllUnregisterServer() {
-    return _Module.DllUnregisterServer(FALSE);
-}
+OVLOV_SERVER_MODULE_ENTRY_POINTS(_Module, ObjectMap)

@@ -74,23 +74,6 @@ OBJECT_ENTRY(CLSID_FreeThreadedDOMDocument26, DocumentClass<6>)
 OBJECT_ENTRY(CLSID_FreeThreadedDOMDocument, DocumentClass<7>)
 END_OBJECT_MAP()
 
-// The module starts and stops as the library is loaded and unloaded.
-struct ModuleLifetime {
-    ModuleLifetime() { _Module.Init(ObjectMap, nullptr); }
-    ~ModuleLifetime() { _Module.Term(); }
-} g_lifetime;
-
 }  // namespace
 
-STDAPI DllCanUnloadNow() {
-    return _Module.DllCanUnloadNow();
-}
-STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
-    return _Module.DllGetClassObject(rclsid, riid, ppv);
-}
-STDAPI DllRegisterServer() {
-    return _Module.DllRegisterServer(FALSE);
-}
-STDAPI DllUnregisterServer() {
-    return _Module.DllUnregisterServer(FALSE);
-}
+OVLOV_SERVER_MODULE_ENTRY_POINTS(_Module, ObjectMap)

@@ -21,23 +21,6 @@ OBJECT_ENTRY(CLSID_TOVDatabase, reportmodel::CTOVDatabase)
 OBJECT_ENTRY(CLSID_TOVTable, reportmodel::CTOVTable)
 END_OBJECT_MAP()
 
-struct ModuleLifetime {
-    ModuleLifetime() { _Module.Init(ObjectMap, nullptr); }
-    ~ModuleLifetime() { _Module.Term(); }
-} g_lifetime;
-
 }  // namespace
 
-STDAPI DllCanUnloadNow() {
-    return _Module.DllCanUnloadNow();
-}
-STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
-    return _Module.DllGetClassObject(rclsid, riid, ppv);
-}
-// The server registers no type library of its own.
-STDAPI DllRegisterServer() {
-    return _Module.DllRegisterServer(FALSE);
-}
-STDAPI DllUnregisterServer() {
-    return _Module.DllUnregisterServer(FALSE);
-}
+OVLOV_SERVER_MODULE_ENTRY_POINTS(_Module, ObjectMap)

@@ -134,3 +134,26 @@ private:
     static HRESULT UpdateRegistry(BOOL) { \
         return S_OK;                      \
     }
+
+// A server module without a type library of its own: its module object starts as the library
+// is loaded and stops as it is unloaded, and the four entry points forward to it. Write it
+// once, after the object map, outside any namespace.
+#define OVLOV_SERVER_MODULE_ENTRY_POINTS(module, objectMap)               \
+    namespace {                                                           \
+    struct OvlovModuleLifetime {                                          \
+        OvlovModuleLifetime() { module.Init(objectMap, nullptr); }        \
+        ~OvlovModuleLifetime() { module.Term(); }                         \
+    } g_ovlovModuleLifetime;                                              \
+    }                                                                     \
+    STDAPI DllCanUnloadNow() {                                            \
+        return module.DllCanUnloadNow();                                  \
+    }                                                                     \
+    STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) { \
+        return module.DllGetClassObject(rclsid, riid, ppv);               \
+    }                                                                     \
+    STDAPI DllRegisterServer() {                                          \
+        return module.DllRegisterServer(FALSE);                           \
+    }                                                                     \
+    STDAPI DllUnregisterServer() {                                        \
+        return module.DllUnregisterServer(FALSE);                         \
+    }
