@@ -14,8 +14,8 @@ set_target_properties(ovlov_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(ovlov_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 # The repository's property names only (a header of the enterprise platform).
 target_include_directories(ovlov_core PRIVATE ${PROJECT_SOURCE_DIR}/platform/enterprise/include)
-target_link_libraries(ovlov_core PUBLIC ovlov_services typelib javadbdll_client orb atl vevid com
-                      win32)
+target_link_libraries(ovlov_core PUBLIC ovlov_services udex_util typelib javadbdll_client orb atl
+                      vevid com win32)
 
 ovlov_add_com_module(ovlov SOURCES src/ovlov_dll.cpp LINK ovlov_core)
 ovlov_add_module_resources(ovlov)

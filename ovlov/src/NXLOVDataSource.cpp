@@ -6,6 +6,7 @@
 #include "ovlov/module_settings.h"
 #include "vevid/numbers.h"
 #include "vevid/tracer.h"
+#include "xmllib/xmlutil.h"
 
 namespace {
 
@@ -54,8 +55,35 @@ HRESULT CNXLOVDataSource::UpdateRegistry(BOOL bRegister) {
                                       u"OVLOV.NXLOVDataSource");
 }
 
-void CNXLOVDataSource::SerializeXml(IUnknown*, bool, IUnknown*) {
-    throw _com_error(E_NOTIMPL);
+void CNXLOVDataSource::SerializeXml(IXMLDOMElement* element, bool load, IUnknown* context) {
+    using namespace _xml_util;
+    if (!load) {
+        WriteVersionAttribute(element, context, u"2");
+        WriteStringElement(element, u"Name", Name, context);
+        WriteStringElement(element, u"Desc", Desc, context);
+        ATL::CComQIPtr<ISPersistXml> field(Field.p);
+        WriteObjectElement(element, u"Field", field, context);
+        ATL::CComQIPtr<ISPersistXml> groupFields(GroupFields.p);
+        WriteObjectElement(element, u"GroupFields", groupFields, context);
+        WriteStringElement(element, u"Cuid", Cuid, context);
+        WriteEncryptedStringElement(element, u"EnterpriseToken", EnterpriseToken, context);
+        WriteStringElement(element, u"RptInstanceCUID", RptInstanceCUID, context);
+        return;
+    }
+    ReadStringElement(element, u"Name", Name);
+    ReadStringElement(element, u"Desc", Desc);
+    Field.Release();
+    ATL::CComPtr<ISPersistXml> loaded;
+    ReadObjectElement(element, u"Field", &loaded, nullptr, context);
+    if (loaded) loaded->QueryInterface(IID_ILOVField, reinterpret_cast<void**>(&Field));
+    GroupFields.Release();
+    loaded.Release();
+    ReadObjectElement(element, u"GroupFields", &loaded, nullptr, context);
+    if (loaded) loaded->QueryInterface(IID_ITOVFields, reinterpret_cast<void**>(&GroupFields));
+    ReadStringElement(element, u"Cuid", Cuid);
+    // Documents written in clear hold the token as a plain string.
+    ReadSecretStringElement(element, u"EnterpriseToken", EnterpriseToken);
+    ReadStringElement(element, u"RptInstanceCUID", RptInstanceCUID);
 }
 
 // A servant session is opened only by the Java-server path; until it exists there is none to

@@ -10,6 +10,8 @@
 #include "lovrepository.h"
 #include "ovlov/ovlov_private_i.h"
 #include "typelib/enterprise.h"
+#include "xmllib/saxpersist.h"
+#include "xmllib/xmlserializable.h"
 
 class MissingInfoHandler;
 
@@ -17,7 +19,9 @@ class ATL_NO_VTABLE CNXLOVDataSource
     : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
       public ATL::CComCoClass<CNXLOVDataSource, &CLSID_NXLOVDataSource>,
       public ISupportErrorInfo,
-      public lovds::CXmlPersistencePending,
+      public IOVSAXEventHandlerImpl<CNXLOVDataSource>,
+      public IOVXmlSerializeImpl<CNXLOVDataSource>,
+      public ISXmlSerializableImpl<CNXLOVDataSource>,
       public ATL::IDispatchImpl<ILOVDataSource, &IID_ILOVDataSource, &LIBID_OVLOVLib,
                                 kOVLOVLibMajorVersion, kOVLOVLibMinorVersion>,
       public ILOVReport,
@@ -42,8 +46,22 @@ public:
     COM_INTERFACE_ENTRY(IJavaServer)
     END_COM_MAP()
 
+    // The XML form: the members in this order; the token only scrambled.
+    DECLARE_XML_TYPE(u"NXLOVDataSource", u"2")
+    BEGIN_SAX_ELEMENT_MAP(CNXLOVDataSource)
+    SAX_ELEMENT_ENTRY(u"Name", Name, _sax_util::CSAXAtlBSTRSerializer)
+    SAX_ELEMENT_ENTRY(u"Desc", Desc, _sax_util::CSAXAtlBSTRSerializer)
+    SAX_ELEMENT_ENTRY_IID(u"Field", Field, _sax_util::CSAXObjectSerializer, IID_ILOVField)
+    SAX_ELEMENT_ENTRY_IID(u"GroupFields", GroupFields, _sax_util::CSAXObjectSerializer,
+                          IID_ITOVFields)
+    SAX_ELEMENT_ENTRY(u"Cuid", Cuid, _sax_util::CSAXAtlBSTRSerializer)
+    SAX_ELEMENT_ENTRY(u"EnterpriseToken", EnterpriseToken,
+                      _sax_util::CSAXAtlEncryptedBSTRSerializer)
+    SAX_ELEMENT_ENTRY(u"RptInstanceCUID", RptInstanceCUID, _sax_util::CSAXAtlBSTRSerializer)
+    END_SAX_ELEMENT_MAP()
+
     // Class-level save and load of the XML persistence.
-    virtual void SerializeXml(IUnknown* element, bool load, IUnknown* context);
+    virtual void SerializeXml(IXMLDOMElement* element, bool load, IUnknown* context);
 
     void FinalRelease();
 

@@ -206,7 +206,7 @@ TEST_F(NXLOVObject, SlotsThatLaterPathsFillAnswerNotImplemented) {
     EXPECT_EQ(javaServer->ShutDown(), E_NOTIMPL);
     ATL::CComPtr<ISPersistXml> persist;
     ASSERT_EQ(source.QueryInterface(&persist), S_OK);
-    EXPECT_EQ(persist->Save(nullptr, 0, nullptr), E_NOTIMPL);
+    EXPECT_EQ(persist->Save(nullptr, 0, nullptr), E_INVALIDARG);
 }
 
 TEST_F(NXLOVObject, LateBoundCallsReachTheSameMembers) {
