@@ -216,7 +216,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHK
         HiveSnapshot snapshot;
         if ((r = loadHive(ref.hive, snapshot)) != ERROR_SUCCESS) return r;
         RegKey* key;
-        if ((r = findRefKey(snapshot.root, ref, key)) != ERROR_SUCCESS) return r;
+        if ((r = findRefKey(*snapshot.root, ref, key)) != ERROR_SUCCESS) return r;
         auto object = std::make_shared<KeyObject>(KeyObject{ref.hive, ref.path, 0});
         for (const auto& part : parts) {
             key = key ? key->findSubkey(part) : nullptr;
@@ -309,7 +309,7 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
         HiveSnapshot snapshot;
         if ((r = loadHive(ref.hive, snapshot)) != ERROR_SUCCESS) return r;
         RegKey* key;
-        if ((r = findRefKey(snapshot.root, ref, key)) != ERROR_SUCCESS) return r;
+        if ((r = findRefKey(*snapshot.root, ref, key)) != ERROR_SUCCESS) return r;
         const RegValue* value = key ? key->findValue(valueName(lpValueName)) : nullptr;
         if (!value) return ERROR_FILE_NOT_FOUND;
         const auto size = static_cast<DWORD>(value->data.size());
@@ -436,7 +436,7 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
         HiveSnapshot snapshot;
         if ((r = loadHive(ref.hive, snapshot)) != ERROR_SUCCESS) return r;
         RegKey* key;
-        if ((r = findRefKey(snapshot.root, ref, key)) != ERROR_SUCCESS) return r;
+        if ((r = findRefKey(*snapshot.root, ref, key)) != ERROR_SUCCESS) return r;
         if (!key || dwIndex >= key->subkeys.size()) return ERROR_NO_MORE_ITEMS;
         const RegKey& sub = *std::next(key->subkeys.begin(), dwIndex)->second;
         if (sub.name.size() >= *lpcchName) return ERROR_MORE_DATA;
@@ -462,7 +462,7 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
         HiveSnapshot snapshot;
         if ((r = loadHive(ref.hive, snapshot)) != ERROR_SUCCESS) return r;
         RegKey* key;
-        if ((r = findRefKey(snapshot.root, ref, key)) != ERROR_SUCCESS) return r;
+        if ((r = findRefKey(*snapshot.root, ref, key)) != ERROR_SUCCESS) return r;
         if (!key || dwIndex >= key->values.size()) return ERROR_NO_MORE_ITEMS;
         const RegValue& value = key->values[dwIndex];
         if ((r = copyName(value.name, lpValueName, lpcchValueName)) != ERROR_SUCCESS) return r;
@@ -493,7 +493,7 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD,
         HiveSnapshot snapshot;
         if ((r = loadHive(ref.hive, snapshot)) != ERROR_SUCCESS) return r;
         RegKey* key;
-        if ((r = findRefKey(snapshot.root, ref, key)) != ERROR_SUCCESS) return r;
+        if ((r = findRefKey(*snapshot.root, ref, key)) != ERROR_SUCCESS) return r;
         if (lpClass && *lpcchClass == 0) return ERROR_MORE_DATA;
         DWORD maxSubKey = 0, maxValueName = 0, maxValue = 0;
         if (key) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -160,22 +161,14 @@ void reportCorrupt(const std::string& path, const struct stat& st, const ParseEr
                  path.c_str(), error.line, error.message.c_str());
 }
 
-// Reads and parses the data file; the caller holds the lock. st gets the file's status
-// (st_nlink 0 when there is no file).
-LONG readHiveFile(Hive hive, const std::string& path, RegKey& root, struct stat& st) {
-    st = {};
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) return ERROR_SUCCESS;
-        return ioError(errno);
-    }
-    if (::fstat(fd.get(), &st) != 0) return ioError(errno);
-    if (!S_ISREG(st.st_mode)) return ERROR_REGISTRY_IO_FAILED;
+// Reads the whole of an open data file and parses it.
+LONG parseHiveFile(Hive hive, const std::string& path, int fd, const struct stat& st,
+                   RegKey& root) {
     std::string text;
     text.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     while (true) {
-        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
             return ioError(errno);
@@ -187,6 +180,72 @@ LONG readHiveFile(Hive hive, const std::string& path, RegKey& root, struct stat&
         reportCorrupt(path, st, *error);
         return ERROR_REGISTRY_CORRUPT;
     }
+    return ERROR_SUCCESS;
+}
+
+// Reads and parses the data file; the caller holds the lock. st gets the file's status
+// (st_nlink 0 when there is no file).
+LONG readHiveFile(Hive hive, const std::string& path, RegKey& root, struct stat& st) {
+    st = {};
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT) return ERROR_SUCCESS;
+        return ioError(errno);
+    }
+    if (::fstat(fd.get(), &st) != 0) return ioError(errno);
+    if (!S_ISREG(st.st_mode)) return ERROR_REGISTRY_IO_FAILED;
+    return parseHiveFile(hive, path, fd.get(), st, root);
+}
+
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The last tree parsed of each hive, with the status of the file it came from. Writers
+// replace a file by rename (a new inode) and an edit in place changes its times, so a file
+// whose status is unchanged still holds that tree.
+struct ParsedHive {
+    std::string path;
+    struct stat st {};
+    std::shared_ptr<const RegKey> tree;
+};
+
+std::mutex g_parsedMutex;
+ParsedHive g_parsed[2];
+
+bool unchanged(const ParsedHive& parsed, const std::string& path, const struct stat& st) {
+    return parsed.tree && parsed.path == path && parsed.st.st_dev == st.st_dev &&
+           parsed.st.st_ino == st.st_ino && parsed.st.st_size == st.st_size &&
+           sameTime(parsed.st.st_mtim, st.st_mtim) && sameTime(parsed.st.st_ctim, st.st_ctim);
+}
+
+// As readHiveFile, but a file that has not changed since it was last parsed is not parsed
+// again: readers share that tree.
+LONG readHiveFileShared(Hive hive, const std::string& path, std::shared_ptr<const RegKey>& tree,
+                        struct stat& st) {
+    st = {};
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno != ENOENT) return ioError(errno);
+        tree = std::make_shared<const RegKey>();
+        return ERROR_SUCCESS;
+    }
+    if (::fstat(fd.get(), &st) != 0) return ioError(errno);
+    if (!S_ISREG(st.st_mode)) return ERROR_REGISTRY_IO_FAILED;
+    ParsedHive& parsed = g_parsed[hive == Hive::CurrentUser ? 0 : 1];
+    {
+        std::lock_guard lock(g_parsedMutex);
+        if (unchanged(parsed, path, st)) {
+            tree = parsed.tree;
+            return ERROR_SUCCESS;
+        }
+    }
+    auto fresh = std::make_shared<RegKey>();
+    LONG r = parseHiveFile(hive, path, fd.get(), st, *fresh);
+    if (r != ERROR_SUCCESS) return r;
+    tree = fresh;
+    std::lock_guard lock(g_parsedMutex);
+    parsed = ParsedHive{path, st, tree};
     return ERROR_SUCCESS;
 }
 
@@ -236,7 +295,7 @@ LONG loadHive(Hive hive, HiveSnapshot& out) {
     Paths paths;
     LONG r = hivePaths(hive, paths);
     if (r != ERROR_SUCCESS) return r;
-    out.root = RegKey{};
+    out.root = std::make_shared<const RegKey>();
     out.lastWrite = {};
     struct stat dirStat;
     if (::stat(paths.dir.c_str(), &dirStat) != 0) {
@@ -251,7 +310,7 @@ LONG loadHive(Hive hive, HiveSnapshot& out) {
         if (r != ERROR_SUCCESS) return r;
     }
     struct stat st;
-    r = readHiveFile(hive, paths.data, out.root, st);
+    r = readHiveFileShared(hive, paths.data, out.root, st);
     if (r == ERROR_SUCCESS && st.st_nlink > 0) out.lastWrite = toFileTime(st.st_mtim);
     return r;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "registry_text.h"
 #include "win32/errors.h"
@@ -14,12 +15,13 @@ enum class Hive { CurrentUser, LocalMachine };
 const char* hiveRootName(Hive hive);
 
 struct HiveSnapshot {
-    RegKey root;
-    FILETIME lastWrite{};  // of the file; zero when there is none
+    std::shared_ptr<const RegKey> root;  // never null after a successful load
+    FILETIME lastWrite{};                // of the file; zero when there is none
 };
 
 // Reads the hive from its file under a shared lock. A missing file or folder is an empty
-// hive; a file that cannot be parsed gives ERROR_REGISTRY_CORRUPT.
+// hive; a file that cannot be parsed gives ERROR_REGISTRY_CORRUPT. A file unchanged since
+// its last read is not parsed again.
 LONG loadHive(Hive hive, HiveSnapshot& out);
 
 // Under an exclusive lock, reads the current file, lets change edit the tree and, when it
