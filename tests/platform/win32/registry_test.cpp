@@ -418,6 +418,24 @@ TEST(RegistryFile, HandWrittenFileIsRead) {
     RegCloseKey(key);
 }
 
+TEST(RegistryFile, AFileEditedInPlaceIsReadAgain) {
+    const fs::path file = hiveFile("HKEY_CURRENT_USER");
+    auto hive = [](const char* value) {
+        return std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"V\"=\"") + value +
+               "\"\n";
+    };
+    writeFile(file, hive("one"));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(queryText(key, u"V"), u"one");
+    // Same file, same size, new text: a reader must not keep the tree it parsed before.
+    const auto inode = fs::status(file).type();
+    writeFile(file, hive("two"));
+    EXPECT_EQ(fs::status(file).type(), inode);
+    EXPECT_EQ(queryText(key, u"V"), u"two");
+    RegCloseKey(key);
+}
+
 TEST(RegistryFile, UnparsableFileGivesClearErrorAndIsKeptByteForByte) {
     const struct {
         const char* label;
