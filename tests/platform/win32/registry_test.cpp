@@ -429,9 +429,11 @@ TEST(RegistryFile, AFileEditedInPlaceIsReadAgain) {
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_EQ(queryText(key, u"V"), u"one");
     // Same file, same size, new text: a reader must not keep the tree it parsed before.
-    const auto inode = fs::status(file).type();
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
     writeFile(file, hive("two"));
-    EXPECT_EQ(fs::status(file).type(), inode);
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(queryText(key, u"V"), u"two");
     RegCloseKey(key);
 }
