@@ -122,6 +122,13 @@ HRESULT CXmlSerializer::Deserialize(IStream* stream, IUnknown** object) {
         hr = newDocument(document);
         if (FAILED(hr)) return reportError(hr, kSource, u"No DOM document class could be created.");
         document->put_preserveWhiteSpace(VARIANT_TRUE);
+        // The depth check of the object reader is the one that counts; the document's own
+        // limit must not refuse what that check allows.
+        if (CComQIPtr<IXMLDOMDocument2> document2 = document.p) {
+            hr = document2->setProperty(CComBSTR(msxml::kPropertyMaxElementDepth),
+                                        CComVariant(kMaxDocumentDepth));
+            if (FAILED(hr)) return hr;
+        }
         VARIANT_BOOL ok = VARIANT_FALSE;
         hr = document->load(CComVariant(static_cast<IUnknown*>(stream)), &ok);
         if (FAILED(hr)) return hr;

@@ -50,7 +50,12 @@ inline constexpr const OLECHAR* kProgIdObjectCreator = u"OVXml.ObjectCreator.1";
 inline constexpr const OLECHAR* kProgIdSerializationContext = u"OVXml.SerializationContext.1";
 inline constexpr const OLECHAR* kProgIdMemoryStream = u"OVXml.MemoryStream.1";
 
-// Objects nested deeper than this are refused, when written and when read.
-inline constexpr int kMaxObjectDepth = 100;
+// Objects nested deeper than this are refused, when written and when read: far above what
+// real documents hold (a schema of 20 levels with 50 description fields each nests 71 deep),
+// far below what would exhaust a thread's stack.
+inline constexpr int kMaxObjectDepth = 256;
+// Elements a document read by the serializer may nest: each object level takes at most a
+// few element levels (the member element, the object element, a container).
+inline constexpr LONG kMaxDocumentDepth = 4 * kMaxObjectDepth;
 
 }  // namespace xmlserial
