@@ -1,5 +1,7 @@
 #include "xml_text.h"
 
+#include "win32/text.h"
+
 namespace msxml::detail {
 
 namespace {
@@ -26,24 +28,6 @@ bool isValidNcNameImpl(std::u16string_view name) {
     for (char16_t c : name)
         if (!isNameChar(c)) return false;
     return true;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 }  // namespace
@@ -143,71 +127,11 @@ void appendEscapedAttribute(std::u16string& out, std::u16string_view text) {
 }
 
 std::string toUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 4);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        appendUtf8(out, c);
-    }
-    return out;
+    return win32::toUtf8(text);
 }
 
 std::u16string fromUtf8(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        char32_t cp = 0xFFFD;
-        std::size_t length = 1;
-        if (b < 0x80) {
-            cp = b;
-        } else {
-            std::size_t extra = 0;
-            char32_t minimum = 0;
-            if ((b & 0xE0) == 0xC0) {
-                extra = 1;
-                cp = b & 0x1F;
-                minimum = 0x80;
-            } else if ((b & 0xF0) == 0xE0) {
-                extra = 2;
-                cp = b & 0x0F;
-                minimum = 0x800;
-            } else if ((b & 0xF8) == 0xF0) {
-                extra = 3;
-                cp = b & 0x07;
-                minimum = 0x10000;
-            }
-            bool good = extra > 0 && i + extra < bytes.size();
-            for (std::size_t k = 1; good && k <= extra; ++k) {
-                const unsigned char t = static_cast<unsigned char>(bytes[i + k]);
-                if ((t & 0xC0) != 0x80)
-                    good = false;
-                else
-                    cp = (cp << 6) | (t & 0x3F);
-            }
-            if (good && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
-                length = extra + 1;
-            } else {
-                cp = 0xFFFD;
-            }
-        }
-        if (cp >= 0x10000) {
-            out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-        i += length;
-    }
-    return out;
+    return win32::fromUtf8(bytes);
 }
 
 HRESULT newBstr(std::u16string_view text, BSTR* out) {
