@@ -1,5 +1,7 @@
 #include "fields.h"
 
+#include <memory>
+
 #include "win32/locale.h"
 #include "win32/text.h"
 
@@ -167,6 +169,83 @@ HRESULT CTOVDatabaseField::get_FormulaForm(BSTR* formula) {
         *formula = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
         return *formula == nullptr ? E_OUTOFMEMORY : S_OK;
     });
+}
+
+namespace {
+
+constexpr persist::Member kFieldsMembers[] = {
+    {u"Field", persist::MemberKind::ObjectItems, &IID_ITOVField},
+};
+
+constexpr persist::Member kDatabaseFieldMembers[] = {
+    {u"Name", persist::MemberKind::String, nullptr},
+    {u"Description", persist::MemberKind::String, nullptr},
+    {u"HeadingText", persist::MemberKind::String, nullptr},
+    {u"TableAlias", persist::MemberKind::String, nullptr},
+    {u"DatabaseFieldName", persist::MemberKind::String, nullptr},
+    {u"Type", persist::MemberKind::Long, nullptr},
+    {u"Length", persist::MemberKind::Long, nullptr},
+};
+
+}  // namespace
+
+std::span<const persist::Member> CTOVFields::members() const {
+    return kFieldsMembers;
+}
+
+std::vector<ATL::CComPtr<IUnknown>> CTOVFields::getObjects(std::size_t) {
+    ObjectLock lock(this);
+    return std::vector<ATL::CComPtr<IUnknown>>(m_fields.begin(), m_fields.end());
+}
+
+void CTOVFields::setObject(std::size_t, IUnknown* value) {
+    persist::check(Add(static_cast<ITOVField*>(value)));
+}
+
+void CTOVFields::clearItems(std::size_t) {
+    std::vector<ATL::CComPtr<ITOVField>> previous;
+    ObjectLock lock(this);
+    previous.swap(m_fields);
+}
+
+std::span<const persist::Member> CTOVDatabaseField::members() const {
+    return kDatabaseFieldMembers;
+}
+
+ATL::CComBSTR* CTOVDatabaseField::textMember(std::size_t index) {
+    ATL::CComBSTR* const texts[] = {std::addressof(m_name), std::addressof(m_description),
+                                    std::addressof(m_headingText), std::addressof(m_tableAlias),
+                                    std::addressof(m_databaseFieldName)};
+    return texts[index];
+}
+
+ATL::CComBSTR CTOVDatabaseField::getString(std::size_t index) {
+    ObjectLock lock(this);
+    ATL::CComBSTR copy;
+    copy.Attach(copyBstr(*textMember(index)));
+    return copy;
+}
+
+void CTOVDatabaseField::setString(std::size_t index, BSTR value) {
+    persist::check(putText(*textMember(index), value));
+}
+
+LONG CTOVDatabaseField::getLong(std::size_t index) {
+    ObjectLock lock(this);
+    return index == 5 ? static_cast<LONG>(m_type) : m_length;
+}
+
+void CTOVDatabaseField::setLong(std::size_t index, LONG value) {
+    if (index == 6) {
+        persist::check(put_Length(value));
+        return;
+    }
+    // Checked before the cast: a number outside the enumeration is no value of it.
+    if ((value < LONG{ovFieldValueTypeInt8sField} ||
+         value > LONG{ovFieldValueTypeInterfacePointerField}) &&
+        value != LONG{ovFieldValueTypeUnknownField})
+        fail(E_INVALIDARG, u"Not a field value type.");
+    persist::check(put_Type(static_cast<OvFieldValueTypeEnum>(value)));
 }
 
 }  // namespace reportmodel

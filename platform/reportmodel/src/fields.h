@@ -6,6 +6,7 @@
 
 #include "atl/atlcom.h"
 #include "com_support.h"
+#include "persist_xml.h"
 #include "typelib/ovlovlib.h"
 
 namespace reportmodel {
@@ -14,12 +15,16 @@ class ATL_NO_VTABLE CTOVFields
     : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
       public ATL::CComCoClass<CTOVFields, &CLSID_TOVFields>,
       public ATL::IDispatchImpl<ITOVFields, &IID_ITOVFields, &kNoTypeLibrary>,
-      public ATL::ISupportErrorInfoImpl<&IID_ITOVFields> {
+      public ATL::ISupportErrorInfoImpl<&IID_ITOVFields>,
+      public persist::CXmlPersistImpl<CTOVFields> {
 public:
     BEGIN_COM_MAP(CTOVFields)
     COM_INTERFACE_ENTRY(ITOVFields)
     COM_INTERFACE_ENTRY(IDispatch)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IOVSAXEventHandler)
+    COM_INTERFACE_ENTRY(IOVXmlSerialize)
+    COM_INTERFACE_ENTRY(ISPersistXml)
     END_COM_MAP()
 
     REPORTMODEL_REGISTRY(CLSID_TOVFields, "TOVFields")
@@ -33,6 +38,17 @@ public:
     HRESULT Find(BSTR displayName, OvFieldDisplayNameTypeEnum kind, LONG locale,
                  LONG* index) override;
 
+    // XML persistence: one "Field" element for each field, in order.
+    std::span<const persist::Member> members() const override;
+    const char16_t* typeName() const override { return persist::kTypeTOVFields; }
+    ATL::CComBSTR getString(std::size_t) override { return {}; }
+    void setString(std::size_t, BSTR) override {}
+    LONG getLong(std::size_t) override { return 0; }
+    void setLong(std::size_t, LONG) override {}
+    std::vector<ATL::CComPtr<IUnknown>> getObjects(std::size_t index) override;
+    void setObject(std::size_t index, IUnknown* value) override;
+    void clearItems(std::size_t index) override;
+
 private:
     std::vector<ATL::CComPtr<ITOVField>> m_fields;
 };
@@ -43,13 +59,17 @@ class ATL_NO_VTABLE CTOVDatabaseField
     : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
       public ATL::CComCoClass<CTOVDatabaseField, &CLSID_TOVDatabaseField>,
       public ATL::IDispatchImpl<ITOVDatabaseField, &IID_ITOVDatabaseField, &kNoTypeLibrary>,
-      public ISupportErrorInfo {
+      public ISupportErrorInfo,
+      public persist::CXmlPersistImpl<CTOVDatabaseField> {
 public:
     BEGIN_COM_MAP(CTOVDatabaseField)
     COM_INTERFACE_ENTRY(ITOVDatabaseField)
     COM_INTERFACE_ENTRY(ITOVField)
     COM_INTERFACE_ENTRY(IDispatch)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IOVSAXEventHandler)
+    COM_INTERFACE_ENTRY(IOVXmlSerialize)
+    COM_INTERFACE_ENTRY(ISPersistXml)
     END_COM_MAP()
 
     REPORTMODEL_REGISTRY(CLSID_TOVDatabaseField, "TOVDatabaseField")
@@ -72,7 +92,21 @@ public:
     HRESULT get_DatabaseFieldName(BSTR* name) override;
     HRESULT put_DatabaseFieldName(BSTR name) override;
 
+    // XML persistence: Name, Description, HeadingText, TableAlias, DatabaseFieldName, Type,
+    // Length.
+    std::span<const persist::Member> members() const override;
+    const char16_t* typeName() const override { return persist::kTypeTOVDatabaseField; }
+    ATL::CComBSTR getString(std::size_t index) override;
+    void setString(std::size_t index, BSTR value) override;
+    LONG getLong(std::size_t index) override;
+    void setLong(std::size_t index, LONG value) override;
+    std::vector<ATL::CComPtr<IUnknown>> getObjects(std::size_t) override { return {}; }
+    void setObject(std::size_t, IUnknown*) override {}
+    void clearItems(std::size_t) override {}
+
 private:
+    ATL::CComBSTR* textMember(std::size_t index);
+
     HRESULT getText(const ATL::CComBSTR& member, BSTR* out);
     HRESULT putText(ATL::CComBSTR& member, BSTR text);
 

@@ -171,4 +171,63 @@ HRESULT CLOVField::Clone(VARIANT_BOOL deepClone, ILOVField** clone) {
     });
 }
 
+namespace {
+
+constexpr persist::Member kLOVFieldMembers[] = {
+    {u"Name", persist::MemberKind::String, nullptr},
+    {u"Field", persist::MemberKind::Object, &IID_ITOVField},
+    {u"Sibling", persist::MemberKind::Object, &IID_ILOVField},
+    {u"Child", persist::MemberKind::Object, &IID_ILOVField},
+    {u"SortOrder", persist::MemberKind::Long, nullptr},
+};
+
+}  // namespace
+
+std::span<const persist::Member> CLOVField::members() const {
+    return kLOVFieldMembers;
+}
+
+ATL::CComBSTR CLOVField::getString(std::size_t) {
+    ATL::CComBSTR copy;
+    persist::check(get_Name(&copy));
+    return copy;
+}
+
+void CLOVField::setString(std::size_t, BSTR value) {
+    persist::check(put_Name(value));
+}
+
+LONG CLOVField::getLong(std::size_t) {
+    ObjectLock lock(this);
+    return static_cast<LONG>(m_sortOrder);
+}
+
+void CLOVField::setLong(std::size_t, LONG value) {
+    // Checked before the cast: a number outside the enumeration is no value of it.
+    if (value < LONG{LOVDSSortOrderNoSort} || value > LONG{LOVDSSortOrderDescending})
+        fail(E_INVALIDARG, u"A sort order is 0, 1 or 2.");
+    persist::check(put_SortOrder(static_cast<LOVDSSortOrderEnum>(value)));
+}
+
+std::vector<ATL::CComPtr<IUnknown>> CLOVField::getObjects(std::size_t index) {
+    std::vector<ATL::CComPtr<IUnknown>> result(1);
+    ObjectLock lock(this);
+    if (index == 1)
+        result[0] = m_field;
+    else if (index == 2)
+        result[0] = m_sibling;
+    else
+        result[0] = m_child;
+    return result;
+}
+
+void CLOVField::setObject(std::size_t index, IUnknown* value) {
+    if (index == 1) {
+        persist::check(put_Field(static_cast<ITOVField*>(value)));
+    } else {
+        ILOVField* node = static_cast<ILOVField*>(value);
+        persist::check(index == 2 ? put_Sibling(node) : put_Child(node));
+    }
+}
+
 }  // namespace reportmodel

@@ -4,6 +4,7 @@
 
 #include "atl/atlcom.h"
 #include "com_support.h"
+#include "persist_xml.h"
 #include "typelib/ovlovlib.h"
 
 namespace reportmodel {
@@ -12,12 +13,16 @@ class ATL_NO_VTABLE CLOVField
     : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
       public ATL::CComCoClass<CLOVField, &CLSID_LOVField>,
       public ATL::IDispatchImpl<ILOVField, &IID_ILOVField, &LIBID_OVLOVLib>,
-      public ATL::ISupportErrorInfoImpl<&IID_ILOVField> {
+      public ATL::ISupportErrorInfoImpl<&IID_ILOVField>,
+      public persist::CXmlPersistImpl<CLOVField> {
 public:
     BEGIN_COM_MAP(CLOVField)
     COM_INTERFACE_ENTRY(ILOVField)
     COM_INTERFACE_ENTRY(IDispatch)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IOVSAXEventHandler)
+    COM_INTERFACE_ENTRY(IOVXmlSerialize)
+    COM_INTERFACE_ENTRY(ISPersistXml)
     END_COM_MAP()
 
     REPORTMODEL_REGISTRY(CLSID_LOVField, "LOVField")
@@ -36,6 +41,17 @@ public:
     // copied once, so shared nodes and loops keep their shape); the report fields are shared.
     // Shallow: the copy shares Sibling and Child.
     HRESULT Clone(VARIANT_BOOL deepClone, ILOVField** clone) override;
+
+    // XML persistence: Name, Field, Sibling, Child, SortOrder.
+    std::span<const persist::Member> members() const override;
+    const char16_t* typeName() const override { return persist::kTypeLOVField; }
+    ATL::CComBSTR getString(std::size_t index) override;
+    void setString(std::size_t index, BSTR value) override;
+    LONG getLong(std::size_t index) override;
+    void setLong(std::size_t index, LONG value) override;
+    std::vector<ATL::CComPtr<IUnknown>> getObjects(std::size_t index) override;
+    void setObject(std::size_t index, IUnknown* value) override;
+    void clearItems(std::size_t) override {}
 
 private:
     HRESULT putLink(ATL::CComPtr<ILOVField>& link, ILOVField* node);
