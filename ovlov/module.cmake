@@ -8,10 +8,13 @@ add_library(ovlov_core STATIC
   src/NXLOVDataSource.cpp
   src/ReportLOVDataSource.cpp
   src/ovlov_module.cpp
+  src/module_lock.cpp
   # g_ktiOvLov, the module's Java-server proxy.
   src/ktiovlov.cpp)
 set_target_properties(ovlov_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_include_directories(ovlov_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+# include/: the module's own globals and interfaces, for the module and its tests only.
+target_include_directories(ovlov_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src
+                                         ${CMAKE_CURRENT_SOURCE_DIR}/include)
 # The repository's property names only (a header of the enterprise platform).
 target_include_directories(ovlov_core PRIVATE ${PROJECT_SOURCE_DIR}/platform/enterprise/include)
 target_link_libraries(ovlov_core PUBLIC ovlov_services udex_util typelib javadbdll_client orb atl

@@ -6,8 +6,40 @@
 
 #include "win32/module.h"
 #include "win32/registry.h"
+#include "win32/sync.h"
 
 namespace {
+
+// A critical section with one flag that says whether it is held. Leave does nothing unless
+// the flag is set, so one flag stands for the whole lock: a thread that entered twice still
+// holds it after two leaves. The facade never enters it twice.
+class SimpleCriticalSection {
+public:
+    SimpleCriticalSection();
+    ~SimpleCriticalSection();
+    SimpleCriticalSection(const SimpleCriticalSection&) = delete;
+    SimpleCriticalSection& operator=(const SimpleCriticalSection&) = delete;
+
+    void Enter();
+    void Leave();
+
+private:
+    CRITICAL_SECTION m_section;
+    bool m_locked = false;
+};
+
+class SimpleCriticalSectionGuard {
+public:
+    explicit SimpleCriticalSectionGuard(SimpleCriticalSection& section) : m_section(section) {
+        m_section.Enter();
+    }
+    ~SimpleCriticalSectionGuard() { m_section.Leave(); }
+    SimpleCriticalSectionGuard(const SimpleCriticalSectionGuard&) = delete;
+    SimpleCriticalSectionGuard& operator=(const SimpleCriticalSectionGuard&) = delete;
+
+private:
+    SimpleCriticalSection& m_section;
+};
 
 constexpr const WCHAR* kCommonFilesKey = u"Software\\Tolvane\\Suite 12.0\\Orvane Reports\\";
 constexpr const WCHAR* kCommonFilesValue = u"CommonFiles";
