@@ -14,8 +14,6 @@ constexpr const char* kSource = "NXLOVDataSource";
 // In-process server and handler, local and remote server.
 constexpr DWORD kCloneContext = 0x17;
 
-using lovds::comBoundary;
-
 void trace(int line, const SWCharString& message) {
     LogTrace(kSource, line, message.c_str(), 1);
 }
@@ -436,7 +434,7 @@ HRESULT CNXLOVDataSource::getFirstArchinode(const SWCharString& query, IArchinod
                        u"NULL ISArchinodes Pointer@getFirstArchinode:Fail to query Archinodes");
     LONG count = 0;
     raiseIfFailed(result->get_Count(&count));
-    if (count <= 0) return E_FAIL;
+    if (count <= 0) return E_FAIL;  // found nothing: an answer, not raised
     raiseIfFailed(result->get_Item(ATL::CComVariant(1), node));
     return S_OK;
 }

@@ -126,7 +126,7 @@ HRESULT CXmlSaxWriter::writeRoot(IOVXmlSerialize* object, IXmlSerializationConte
         endTag(bstrView(type));
         return S_OK;
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -209,7 +209,7 @@ HRESULT CXmlSaxWriter::writeObject(LPCOLESTR name, IOVXmlSerialize* object,
         endTag(name);
         return S_OK;
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -227,7 +227,7 @@ HRESULT CXmlSaxWriter::writeString(LPCOLESTR name, BSTR value, IXmlSerialization
         }
         return valueElement(name, bstrView(value));
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -239,7 +239,7 @@ HRESULT CXmlSaxWriter::StartElement(LPCOLESTR name, IXmlSerializationContext*, L
         startTag(name);
         return S_OK;
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -252,7 +252,7 @@ HRESULT CXmlSaxWriter::EndElement(LPCOLESTR name, IXmlSerializationContext*) {
         m_open.pop_back();
         return S_OK;
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -284,7 +284,7 @@ HRESULT CXmlSaxWriter::WriteLong(LPCOLESTR name, LONG value, IXmlSerializationCo
     try {
         return valueElement(name, longText(value));
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -292,7 +292,7 @@ HRESULT CXmlSaxWriter::WriteULong(LPCOLESTR name, ULONG value, IXmlSerialization
     try {
         return valueElement(name, ulongText(value));
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -300,7 +300,7 @@ HRESULT CXmlSaxWriter::WriteDouble(LPCOLESTR name, double value, IXmlSerializati
     try {
         return valueElement(name, doubleText(value));
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -365,7 +365,7 @@ HRESULT CXmlSaxWriter::WriteVariant(LPCOLESTR name, VARIANT value,
             }
         }
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -392,7 +392,7 @@ HRESULT CXmlSaxWriter::WriteEncryptedString(LPCOLESTR name, BSTR value,
         endTag(name);
         return S_OK;
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
