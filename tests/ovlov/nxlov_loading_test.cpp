@@ -344,7 +344,7 @@ TEST_F(LOVRecord, StoredFileFlag) {
     std::vector<RepositoryObject> objects;
     int n = 0;
     for (const Case& c : cases) {
-        LovSpec spec = geographyLov(u"LOV" + wide(std::to_string(++n)));
+        LovSpec spec = geographyLov(u"LOV" + widen(std::to_string(++n)));
         spec.fileName = c.file;
         for (RepositoryObject& o : enterprise::buildLovObjects(spec))
             objects.push_back(std::move(o));
@@ -352,7 +352,7 @@ TEST_F(LOVRecord, StoredFileFlag) {
     addObjects(objects);
     n = 0;
     for (const Case& c : cases) {
-        ATL::CComPtr<IArchinode> node = lovObject(u"LOV" + wide(std::to_string(++n)));
+        ATL::CComPtr<IArchinode> node = lovObject(u"LOV" + widen(std::to_string(++n)));
         ASSERT_TRUE(node);
         LOVInfo record;
         ASSERT_EQ(record.load(node), S_OK) << narrow(c.file);
