@@ -434,7 +434,7 @@ HRESULT CNXLOVDataSource::getFirstArchinode(const SWCharString& query, IArchinod
                        u"NULL ISArchinodes Pointer@getFirstArchinode:Fail to query Archinodes");
     LONG count = 0;
     raiseIfFailed(result->get_Count(&count));
-    if (count <= 0) return E_FAIL;  // found nothing: an answer, not raised
+    if (count <= 0) raiseFixedCode(E_FAIL);  // found nothing
     raiseIfFailed(result->get_Item(ATL::CComVariant(1), node));
     return S_OK;
 }

@@ -116,8 +116,8 @@ public:
 
     // Repository access.
     HRESULT getEnterpriseSessionFromEnterpriseToken();
-    // The first object a query finds. Every failure is raised; E_FAIL is no failure but the
-    // answer "the query found nothing" (the page-server path then keeps its CUID).
+    // The first object a query finds: S_OK, or every failure raised, E_FAIL when the query
+    // found nothing (the page-server path then keeps its CUID).
     HRESULT getFirstArchinode(const SWCharString& query, IArchinode** node);
     HRESULT getReportInstanceFromCUID(const SWCharString& cuid, IArchinode** node);
     HRESULT loadLOVByID(const VARIANT& definition);

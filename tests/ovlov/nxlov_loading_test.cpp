@@ -430,16 +430,19 @@ TEST_F(NXLOVLoading, TheNewestInstanceOfAnObject) {
     ASSERT_EQ(instance->get_CUID(&cuid), S_OK);
     EXPECT_EQ(textOf(cuid), "i-new");
 
+    // Every failure is raised: an object without instances, a missing out.
+    auto raisedBy = [&](const char16_t* parent, IArchinode** out) {
+        try {
+            object->getReportInstanceFromCUID(parent, out);
+        } catch (const _com_error& e) {
+            return e.Error();
+        }
+        return S_OK;
+    };
     ATL::CComPtr<IArchinode> none;
-    EXPECT_EQ(object->getReportInstanceFromCUID(u"LOV3", &none), E_FAIL);
+    EXPECT_EQ(raisedBy(u"LOV3", &none), E_FAIL);
     EXPECT_FALSE(none);
-    HRESULT raisedCode = S_OK;
-    try {
-        object->getReportInstanceFromCUID(u"LOV'1", nullptr);
-    } catch (const _com_error& e) {
-        raisedCode = e.Error();
-    }
-    EXPECT_EQ(raisedCode, E_POINTER);
+    EXPECT_EQ(raisedBy(u"LOV'1", nullptr), E_POINTER);
 }
 
 }  // namespace
