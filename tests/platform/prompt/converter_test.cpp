@@ -35,6 +35,24 @@ CComVariant currency(LONGLONG tenThousandths) {
     return v;
 }
 
+CComVariant int64(LONGLONG value) {
+    CComVariant v;
+    v.vt = VT_I8;
+    v.llVal = value;
+    return v;
+}
+
+// -12.5, as a decimal field gives it.
+CComVariant decimal() {
+    CComVariant v;
+    v.vt = VT_DECIMAL;
+    DECIMAL_SETZERO(v.decVal);
+    v.decVal.scale = 1;
+    v.decVal.sign = 0x80;
+    v.decVal.Lo64 = 125;
+    return v;
+}
+
 CComVariant null() {
     CComVariant v;
     v.vt = VT_NULL;
@@ -132,6 +150,10 @@ TEST_F(ValueConverter, WritesEveryValueTypeInTheLocaleItIsGiven) {
         {ParameterValueType_Number, kUser, CComVariant(0.000012), "0.000012"},
         {ParameterValueType_Number, kUser, CComVariant(u"12.25"), "12.25"},
         {ParameterValueType_Number, kUser, currency(25000), "2.5"},
+        {ParameterValueType_Number, kUser, int64(-42), "-42"},
+        {ParameterValueType_Number, kUser, int64(9007199254740993LL), "9.007199254740992E+15"},
+        {ParameterValueType_Number, kUser, decimal(), "-12.5"},
+        {ParameterValueType_Currency, kUser, decimal(), "-12.5"},
         {ParameterValueType_Currency, kUser, currency(123456), "12.3456"},
         {ParameterValueType_Currency, kGerman, CComVariant(2.5), "2,5"},
         {ParameterValueType_Boolean, kUser, CComVariant(true), "True"},
