@@ -163,9 +163,11 @@ TEST_F(PromptModel, PromptKeepsEveryProperty) {
     EXPECT_EQ(type, ParameterValueType_Time);
     EXPECT_EQ(p->put_Values(nullptr), S_OK);
     EXPECT_EQ(p->put_Name(nullptr), S_OK);
-    CComBSTR name(u"x");
+    // The out text is written, not freed: the caller's old text stays the caller's.
+    CComBSTR before(u"x");
+    BSTR name = before;
     EXPECT_EQ(p->get_Name(&name), S_OK);
-    EXPECT_EQ(name.m_str, nullptr);
+    EXPECT_EQ(name, nullptr);
     EXPECT_EQ(p->get_Values(nullptr), E_POINTER);
     EXPECT_EQ(p->get_IsPassword(nullptr), E_POINTER);
 }
