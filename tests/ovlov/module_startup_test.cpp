@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "../javadbdll/launcher_fixture.h"
@@ -138,6 +139,24 @@ TEST_F(ModuleCleanUp, DetachFormEndsTheJavaServerAndReleasesTheResourceStrings) 
     EXPECT_EQ(g_javaServerSingleton.load(), nullptr);
     EXPECT_EQ(g_resDllManager, nullptr);
     ASSERT_EQ(ovlovInitialize(nullptr), 1);
+}
+
+TEST_F(ModuleCleanUp, DetachFormGivesUpOnAModuleLockHeldElsewhere) {
+    // A start-up that still holds the lock on another thread when the process exits.
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        CS_Lock lock(g_lovModuleLock);
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    ovlovCleanUp(true);
+    release.set_value();
+    holder.join();
+    EXPECT_NE(g_resDllManager, nullptr);  // nothing was cleaned up
+    EXPECT_TRUE(
+        contains(readFile(traceFile()), "NXLOV: ovlovCleanUp skipped, the module is busy at exit"));
 }
 
 TEST_F(ModuleCleanUp, AServerThatIsGoneIsTracedAndTheCleanUpGoesOn) {
