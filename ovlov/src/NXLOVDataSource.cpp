@@ -138,7 +138,7 @@ HRESULT CNXLOVDataSource::get_Schema(ILOVField** schema) {
                 definitionFromCuid();
                 raiseIfFailed(loadLOVByID(m_definition));
             }
-            if (m_lovInfo.connectionKind == 3)
+            if (m_lovInfo.connectionKind == kSchemaConnectionKind)
                 buildLOVSchema(m_lovInfo.fields, m_lovInfo.sortEntries, m_lovInfo.descriptionFields,
                                &Field);
         }
@@ -476,7 +476,7 @@ HRESULT CNXLOVDataSource::ensureLOVLoaded() {
         definitionFromCuid();
         raiseIfFailed(loadLOVByID(m_definition));
     }
-    if (m_lovInfo.connectionKind == 3) {
+    if (m_lovInfo.connectionKind == kSchemaConnectionKind) {
         ATL::CComBSTR cuid;
         raiseIfFailed(m_lovInfo.lovObject->get_CUID(&cuid));
         raiseIfFailed(setRptInstanceCUID(cuid));

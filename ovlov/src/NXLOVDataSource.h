@@ -135,7 +135,6 @@ private:
     ATL::CComPtr<ITOVFields> GroupFields;
     ATL::CComBSTR Name;
     ATL::CComBSTR Desc;
-    bool m_usePageServer = true;
     ATL::CComPtr<IArchivon> m_spArchivon;
     ATL::CComPtr<IEnterpriseSession> m_spSession;
     ATL::CComBSTR Cuid;
@@ -145,8 +144,6 @@ private:
     ULONG LocaleID = 1033;
     LONG m_lovMaxSize = 0;
     bool m_lovMaxSizeRead = false;
-    bool m_sessionOpen = false;
-    LONG m_sessionHandle = 0;
     ATL::CComPtr<IUnknown> m_pDoc;
     // Made on first use by the missing-information exchange.
     MissingInfoHandler* m_pMissingInfoHandler = nullptr;

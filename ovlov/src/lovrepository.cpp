@@ -263,7 +263,7 @@ void LOVInfo::reset() {
     name.Empty();
     description.Empty();
     connectionAttributes.Clear();
-    connectionKind = 3;
+    connectionKind = kSchemaConnectionKind;
     sortEntries.Release();
 }
 
