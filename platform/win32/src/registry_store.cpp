@@ -14,6 +14,9 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
+
+#include "folder_watch.h"
 
 namespace win32::registry_detail {
 
@@ -256,9 +259,13 @@ struct CachedHive {
     bool batched = false;
     Paths batchPaths;  // the files the batch holds
     bool dirty = false;
+    // The tree was found to match the file after the folder's watch last reported the file
+    // changed: while the watch reports nothing, it still matches, without a stat.
+    bool verified = false;
 };
 
 CachedHive g_hives[2];
+FolderWatch g_watch;
 std::uint64_t g_generation = 0;  // one counter, so that no two trees share a number
 bool g_batchOpen = false;
 
@@ -272,8 +279,7 @@ void drop(CachedHive& c) {
     c.generation = ++g_generation;
 }
 
-void keep(CachedHive& c, const Paths& paths, std::unique_ptr<RegKey> tree,
-          const struct stat* st) {
+void keep(CachedHive& c, const Paths& paths, std::unique_ptr<RegKey> tree, const struct stat* st) {
     c.path = paths.data;
     c.present = st != nullptr;
     c.st = {};
@@ -381,6 +387,24 @@ const char* hiveRootName(Hive hive) {
     return hive == Hive::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
 }
 
+namespace {
+
+// Reads the folder's watch: a hive whose file it names (or every hive, when it cannot tell)
+// must be checked against its file again. Returns whether the folder is watched.
+bool pollWatch(const Paths& paths) {
+    return g_watch.poll(paths.dir, [](std::string_view name) {
+        for (Hive h : {Hive::CurrentUser, Hive::LocalMachine}) {
+            const std::string_view root = hiveRootName(h);
+            if (name.empty() ||
+                (name.size() == root.size() + 4 && name.substr(0, root.size()) == root &&
+                 name.substr(root.size()) == ".reg"))
+                g_hives[index(h)].verified = false;
+        }
+    });
+}
+
+}  // namespace
+
 LONG loadHive(Hive hive, HiveSnapshot& out) {
     const Paths* paths;
     LONG r = hivePaths(hive, paths);
@@ -394,13 +418,22 @@ LONG loadHive(Hive hive, HiveSnapshot& out) {
     };
     // A batch holds the lock: the file cannot change under it, and its tree is ahead.
     if (c.batched && c.batchPaths.data == paths->data && c.tree) return answer();
+    // The watch is read before the file is checked, so that a change after the check is
+    // reported by the next read.
+    const bool watched = pollWatch(*paths);
+    if (watched && c.verified && c.tree && c.path == paths->data) return answer();
+    c.verified = false;
     struct stat st;
     if (::stat(paths->data.c_str(), &st) != 0) {
         if (errno != ENOENT) return ioError(errno);
         if (!holds(c, *paths, nullptr)) keep(c, *paths, std::make_unique<RegKey>(), nullptr);
+        c.verified = watched;
         return answer();
     }
-    if (holds(c, *paths, &st)) return answer();
+    if (holds(c, *paths, &st)) {
+        c.verified = watched;
+        return answer();
+    }
     // Writers replace the file by rename, so a reader sees a whole file even where it cannot
     // create the lock file (a read-only folder); it takes the lock where it can.
     UniqueFd lockFd(::open(paths->lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
@@ -411,6 +444,7 @@ LONG loadHive(Hive hive, HiveSnapshot& out) {
     }
     r = refresh(hive, *paths, c);
     if (r != ERROR_SUCCESS) return r;
+    c.verified = watched;
     return answer();
 }
 
