@@ -25,8 +25,8 @@ public:
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
             if (single || mean)
-                m_times[run.run_name.str()] = m_clock == Clock::Wall ? run.GetAdjustedRealTime()
-                                                                     : run.GetAdjustedCPUTime();
+                m_times[run.run_name.str()] =
+                    m_clock == Clock::Wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
