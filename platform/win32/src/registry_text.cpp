@@ -43,24 +43,35 @@ char16_t foldUnit(char16_t c) {
     return c;
 }
 
+namespace {
+
+// foldUnit with the common ASCII case inline.
+inline char16_t fold(char16_t c) {
+    if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
+    return foldUnit(c);
+}
+
+}  // namespace
+
 std::u16string foldName(std::u16string_view name) {
     std::u16string out(name);
-    for (auto& c : out) c = foldUnit(c);
+    for (auto& c : out) c = fold(c);
     return out;
 }
 
 bool namesEqual(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldUnit(a[i]) != foldUnit(b[i])) return false;
+        if (a[i] != b[i] && fold(a[i]) != fold(b[i])) return false;
     return true;
 }
 
 bool FoldedLess::operator()(std::u16string_view a, std::u16string_view b) const {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const char16_t x = foldUnit(a[i]);
-        const char16_t y = foldUnit(b[i]);
+        if (a[i] == b[i]) continue;
+        const char16_t x = fold(a[i]);
+        const char16_t y = fold(b[i]);
         if (x != y) return x < y;
     }
     return a.size() < b.size();
@@ -200,8 +211,9 @@ bool parseQuoted(std::string_view s, std::size_t& pos, std::string& out, std::st
     out.clear();
     ++pos;
     while (true) {
-        const std::size_t stop = s.find_first_of("\"\\", pos);
-        if (stop == std::string_view::npos) {
+        std::size_t stop = pos;
+        while (stop < s.size() && s[stop] != '"' && s[stop] != '\\') ++stop;
+        if (stop == s.size()) {
             error = "a quoted text is not closed";
             return false;
         }
