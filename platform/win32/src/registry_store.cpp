@@ -420,10 +420,12 @@ LONG loadHive(Hive hive, HiveSnapshot& out) {
     if (c.batched && c.batchPaths.data == paths->data && c.tree) return answer();
     // The watch is read before the file is checked, so that a change after the check is
     // reported by the next read.
-    const bool watched = pollWatch(*paths);
+    bool watched = pollWatch(*paths);
     if (watched && c.verified && c.tree && c.path == paths->data) return answer();
     c.verified = false;
+    // The folder's queue does not tell of changes to the file a link points to.
     struct stat st;
+    if (watched && ::lstat(paths->data.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) watched = false;
     if (::stat(paths->data.c_str(), &st) != 0) {
         if (errno != ENOENT) return ioError(errno);
         if (!holds(c, *paths, nullptr)) keep(c, *paths, std::make_unique<RegKey>(), nullptr);

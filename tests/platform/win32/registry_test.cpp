@@ -421,20 +421,38 @@ TEST(RegistryFile, HandWrittenFileIsRead) {
 TEST(RegistryFile, AFileEditedInPlaceIsReadAgain) {
     const fs::path file = hiveFile("HKEY_CURRENT_USER");
     auto hive = [](const char* value) {
-        return std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"V\"=\"") + value +
-               "\"\n";
+        return std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"V\"=\"") + value + "\"\n";
     };
     writeFile(file, hive("one"));
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_EQ(queryText(key, u"V"), u"one");
     // Same file, same size, new text: a reader must not keep the tree it parsed before.
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
     writeFile(file, hive("two"));
     ASSERT_EQ(::stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(queryText(key, u"V"), u"two");
+    RegCloseKey(key);
+}
+
+TEST(RegistryFile, AFileBehindALinkEditedInPlaceIsReadAgain) {
+    testsupport::TempDir elsewhere;
+    const fs::path target = elsewhere.path() / "user.reg";
+    auto hive = [](const char* value) {
+        return std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"V\"=\"") + value + "\"\n";
+    };
+    writeFile(target, hive("one"));
+    fs::create_directories(testsupport::currentRegistryDir());
+    fs::create_symlink(target, hiveFile("HKEY_CURRENT_USER"));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(queryText(key, u"V"), u"one");
+    EXPECT_EQ(queryText(key, u"V"), u"one");
+    writeFile(target, hive("three"));  // another size: the link's target is checked by stat
+    EXPECT_EQ(queryText(key, u"V"), u"three");
     RegCloseKey(key);
 }
 
