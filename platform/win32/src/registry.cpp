@@ -214,9 +214,8 @@ LONG copyName(const std::u16string& name, LPWSTR buffer, LPDWORD size) {
 bool waitForOtherBatches(std::unique_lock<std::mutex>& lock) {
     State& s = state();
     const auto me = std::this_thread::get_id();
-    return s.batchEnded.wait_for(lock, kBatchWaitLimit, [&] {
-        return s.batchDepth == 0 || s.batchOwner == me;
-    });
+    const auto free = [&] { return s.batchDepth == 0 || s.batchOwner == me; };
+    return free() || s.batchEnded.wait_for(lock, kBatchWaitLimit, free);
 }
 
 template <class F>
