@@ -22,6 +22,7 @@
 #include "echo.hh"
 #include "javaserver.h"
 #include "orb/orb.h"
+#include "times_reporter.h"
 
 namespace {
 
@@ -76,36 +77,15 @@ BENCHMARK(StandInGetNextRowset)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])-
 BENCHMARK(BareEchoFetch)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->UseRealTime();
 BENCHMARK(BareEchoBothWays)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->UseRealTime();
 
-// Keeps the real time per round trip of every run for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-
-    // With repetitions the mean stands for the benchmark; without, its one run.
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean")
-                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
+void printRatios(const bench::TimesReporter& times) {
+    std::printf("\ngetNextRowset to the stand-in / bare echo of the same bytes:\n");
+    for (long size : kSizes) {
+        const std::string suffix = "/" + std::to_string(size) + "/real_time";
+        const double ratio =
+            times.ratio("StandInGetNextRowset" + suffix, "BareEchoFetch" + suffix);
+        if (ratio > 0) std::printf("  %7ld bytes: %.2f\n", size, ratio);
     }
-    void printRatios() const {
-        std::printf("\ngetNextRowset to the stand-in / bare echo of the same bytes:\n");
-        for (long size : kSizes) {
-            const std::string suffix = "/" + std::to_string(size) + "/real_time";
-            auto standIn = m_times.find("StandInGetNextRowset" + suffix);
-            auto bare = m_times.find("BareEchoFetch" + suffix);
-            if (standIn == m_times.end() || bare == m_times.end() || bare->second <= 0) continue;
-            std::printf("  %7ld bytes: %.2f\n", size, standIn->second / bare->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+}
 
 void writeText(const std::filesystem::path& path, const std::string& text);
 
@@ -239,9 +219,9 @@ int main(int argc, char** argv) {
             launcher->orb.get()->string_to_object(readText(root / "echo.ior").c_str());
         g_echo = BenchEcho::BareServer::_narrow(object);
         benchmark::Initialize(&argc, argv);
-        RatioReporter reporter;
+        bench::TimesReporter reporter(bench::TimesReporter::Clock::Wall);
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.printRatios();
+        printRatios(reporter);
         benchmark::Shutdown();
     }
 

@@ -23,6 +23,7 @@
 
 #include "msxml_test_server.h"
 #include "persistable_classes.h"
+#include "times_reporter.h"
 #include "xmllib/xmlutil.h"
 
 namespace {
@@ -145,39 +146,17 @@ BENCHMARK(DomSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaxLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaxSave)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                m_times[run.run_name.str()] = run.GetAdjustedCPUTime();
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean")
-                m_times[run.run_name.str()] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
+void printRatios(const bench::TimesReporter& times) {
+    if (times.time("XercesParse") <= 0 || times.time("XercesSaxParse") <= 0) return;
+    std::printf(
+        "\nCPU time of each path / Xerces-C parsing the same text"
+        " (into its DOM | SAX events only):\n");
+    for (const char* name : {"DomParseOnly", "DomLoad", "DomSave", "SaxLoad", "SaxSave"}) {
+        if (times.time(name) > 0)
+            std::printf("  %-13s %7.2f | %7.2f\n", name, times.ratio(name, "XercesParse"),
+                        times.ratio(name, "XercesSaxParse"));
     }
-    void printRatios() const {
-        auto dom = m_times.find("XercesParse");
-        auto sax = m_times.find("XercesSaxParse");
-        if (dom == m_times.end() || sax == m_times.end() || dom->second <= 0 || sax->second <= 0)
-            return;
-        std::printf(
-            "\nCPU time of each path / Xerces-C parsing the same text"
-            " (into its DOM | SAX events only):\n");
-        for (const char* name : {"DomParseOnly", "DomLoad", "DomSave", "SaxLoad", "SaxSave"}) {
-            auto it = m_times.find(name);
-            if (it != m_times.end())
-                std::printf("  %-13s %7.2f | %7.2f\n", name, it->second / dom->second,
-                            it->second / sax->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+}
 
 bool prepare(ClassRegistration& classes) {
     if (FAILED(msxmltest::registerDomServer()) ||
@@ -209,9 +188,9 @@ int main(int argc, char** argv) {
             std::printf("Document: %zu characters, %d schema nodes\n", g_utf16Bytes.size() / 2,
                         kLevels * (kDescriptions + 1));
             benchmark::Initialize(&argc, argv);
-            RatioReporter reporter;
+            bench::TimesReporter reporter(bench::TimesReporter::Clock::Cpu);
             benchmark::RunSpecifiedBenchmarks(&reporter);
-            reporter.printRatios();
+            printRatios(reporter);
             result = 0;
         } else {
             std::fprintf(stderr, "bench_xml: set-up failed\n");

@@ -4,6 +4,7 @@
 
 #include "com/typelib.h"
 #include "win32/module.h"
+#include "win32/registry.h"
 
 namespace ATL {
 
@@ -77,23 +78,38 @@ HRESULT CComModule::GetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-HRESULT CComModule::RegisterServer(BOOL bRegTypeLib, const CLSID* pCLSID) {
-    for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e != nullptr && e->pclsid != nullptr; ++e) {
+namespace {
+
+// Registers or unregisters every class of the map (or the one named) and then the type
+// library, as one batch: every hive it changes is written once, at its end.
+template <class TypeLibStep>
+HRESULT updateClasses(_ATL_OBJMAP_ENTRY* map, BOOL doRegister, const CLSID* pCLSID,
+                      TypeLibStep&& typeLibStep) {
+    win32::RegistryBatch batch;
+    HRESULT hr = S_OK;
+    for (_ATL_OBJMAP_ENTRY* e = map; e != nullptr && e->pclsid != nullptr; ++e) {
         if (pCLSID != nullptr && !InlineIsEqualGUID(*pCLSID, *e->pclsid)) continue;
-        HRESULT hr = e->pfnUpdateRegistry(TRUE);
-        if (FAILED(hr)) return hr;
+        hr = e->pfnUpdateRegistry(doRegister);
+        if (FAILED(hr)) break;
         // Component categories: the classes of this layer declare none.
     }
-    return bRegTypeLib ? RegisterTypeLib() : S_OK;
+    if (SUCCEEDED(hr)) hr = typeLibStep();
+    const LSTATUS written = batch.commit();
+    if (SUCCEEDED(hr) && written != ERROR_SUCCESS)
+        return HRESULT_FROM_WIN32(static_cast<DWORD>(written));
+    return hr;
+}
+
+}  // namespace
+
+HRESULT CComModule::RegisterServer(BOOL bRegTypeLib, const CLSID* pCLSID) {
+    return updateClasses(m_pObjMap, TRUE, pCLSID,
+                         [&] { return bRegTypeLib ? RegisterTypeLib() : S_OK; });
 }
 
 HRESULT CComModule::UnregisterServer(BOOL bUnRegTypeLib, const CLSID* pCLSID) {
-    for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e != nullptr && e->pclsid != nullptr; ++e) {
-        if (pCLSID != nullptr && !InlineIsEqualGUID(*pCLSID, *e->pclsid)) continue;
-        HRESULT hr = e->pfnUpdateRegistry(FALSE);
-        if (FAILED(hr)) return hr;
-    }
-    return bUnRegTypeLib ? UnRegisterTypeLib() : S_OK;
+    return updateClasses(m_pObjMap, FALSE, pCLSID,
+                         [&] { return bUnRegTypeLib ? UnRegisterTypeLib() : S_OK; });
 }
 
 HRESULT CComModule::modulePath(HINSTANCE h, std::u16string& path) {

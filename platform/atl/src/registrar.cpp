@@ -455,6 +455,8 @@ HRESULT run(const std::u16string& script, const Replacements& replacements, bool
         reportScriptError(*error);
         return DISP_E_EXCEPTION;
     }
+    // The whole script is one write of each hive it changes.
+    win32::RegistryBatch batch;
     for (const RootBlock& block : blocks) {
         LONG r = doRegister ? registerNodes(block.root, block.children)
                             : unregisterNodes(block.root, block.children);
@@ -462,10 +464,12 @@ HRESULT run(const std::u16string& script, const Replacements& replacements, bool
             // Take back what this registration wrote so far, as far as the script says how.
             if (doRegister)
                 for (const RootBlock& undo : blocks) unregisterNodes(undo.root, undo.children);
+            batch.commit();
             return HRESULT_FROM_WIN32(static_cast<DWORD>(r));
         }
     }
-    return S_OK;
+    const LSTATUS written = batch.commit();
+    return written == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<DWORD>(written));
 }
 
 }  // namespace atl::registrar

@@ -1,5 +1,6 @@
 // In-process activation: class objects registered in the process first, then the server
 // library that HKCR\CLSID\{...}\InprocServer32 names.
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
@@ -13,6 +14,7 @@
 #include "init_state.h"
 #include "win32/env.h"
 #include "win32/module.h"
+#include "win32/registry.h"
 
 namespace {
 
@@ -107,14 +109,67 @@ std::u16string expanded(const std::u16string& text) {
     return out;
 }
 
+// Each class's server as HKCR\CLSID\{...}\InprocServer32 names it, kept while
+// HKEY_CLASSES_ROOT stays as it was read: a class registered again elsewhere is found at its
+// new place by the next activation.
+struct ServerEntry {
+    std::u16string path;  // as registered
+    DWORD type = REG_SZ;
+};
+
+struct GuidLess {
+    bool operator()(const GUID& a, const GUID& b) const {
+        return std::memcmp(&a, &b, sizeof(GUID)) < 0;
+    }
+};
+
+struct ServerCache {
+    std::mutex mutex;
+    std::uint64_t stamp = 0;
+    std::map<CLSID, ServerEntry, GuidLess> servers;
+};
+
+ServerCache& serverCache() {
+    static auto* cache = new ServerCache;  // outlives every static destructor
+    return *cache;
+}
+
+constexpr std::size_t kMaxRemembered = 4096;
+
+LSTATUS registeredServer(REFCLSID rclsid, std::u16string& path, DWORD& type) {
+    ServerCache& cache = serverCache();
+    const std::uint64_t stamp = win32::registryChangeStamp(HKEY_CLASSES_ROOT);
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        if (stamp != 0 && cache.stamp == stamp) {
+            auto it = cache.servers.find(rclsid);
+            if (it != cache.servers.end()) {
+                path = it->second.path;
+                type = it->second.type;
+                return ERROR_SUCCESS;
+            }
+        }
+    }
+    LSTATUS status = com::readKeyDefault(
+        HKEY_CLASSES_ROOT, u"CLSID\\" + com::guidText(rclsid) + u"\\InprocServer32", path, &type);
+    if (status != ERROR_SUCCESS || stamp == 0) return status;
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.stamp != stamp || cache.servers.size() >= kMaxRemembered) {
+        cache.servers.clear();
+        cache.stamp = stamp;
+    }
+    cache.servers[rclsid] = ServerEntry{path, type};
+    return ERROR_SUCCESS;
+}
+
 HRESULT classObjectFromRegistry(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     std::u16string path;
     DWORD type = REG_SZ;
-    LSTATUS status = com::readKeyDefault(
-        HKEY_CLASSES_ROOT, u"CLSID\\" + com::guidText(rclsid) + u"\\InprocServer32", path, &type);
+    LSTATUS status = registeredServer(rclsid, path, type);
     if (status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND)
         return REGDB_E_CLASSNOTREG;
     if (status != ERROR_SUCCESS) return REGDB_E_READREGDB;
+    // Expanded at each activation: the environment may have changed.
     if (type == REG_EXPAND_SZ) path = expanded(path);
     if (path.empty()) return CO_E_DLLNOTFOUND;
     HRESULT hr = S_OK;

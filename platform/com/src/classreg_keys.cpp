@@ -5,26 +5,28 @@
 namespace com {
 
 LSTATUS readString(HKEY key, const char16_t* name, std::u16string& out, DWORD* valueType) {
-    DWORD type = 0;
-    DWORD bytes = 0;
-    LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes);
-    if (status != ERROR_SUCCESS) return status;
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_INVALID_DATA;
-    // The value may change between the two calls; try again while it grows.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        std::vector<char16_t> buffer(bytes / sizeof(char16_t) + 1, u'\0');
-        DWORD size = static_cast<DWORD>(buffer.size() * sizeof(char16_t));
-        status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
-                                  &size);
+    // One query for the usual short value; a longer one is asked again with the size it
+    // gave, and again while it grows between the calls.
+    char16_t local[264];
+    std::vector<char16_t> heap;
+    char16_t* buffer = local;
+    DWORD capacity = sizeof local;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        DWORD type = 0;
+        DWORD size = capacity - sizeof(char16_t);  // room for a terminator of our own
+        LSTATUS status =
+            RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
         if (status == ERROR_MORE_DATA) {
-            bytes = size;
+            heap.assign(size / sizeof(char16_t) + 2, u'\0');
+            buffer = heap.data();
+            capacity = static_cast<DWORD>(heap.size() * sizeof(char16_t));
             continue;
         }
         if (status != ERROR_SUCCESS) return status;
         if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_INVALID_DATA;
         size_t units = size / sizeof(char16_t);
         while (units > 0 && buffer[units - 1] == u'\0') --units;
-        out.assign(buffer.data(), units);
+        out.assign(buffer, units);
         if (valueType) *valueType = type;
         return ERROR_SUCCESS;
     }

@@ -2,6 +2,7 @@
 // std::from_chars touch floating-point text, so the C library's locale never matters.
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -33,6 +34,11 @@ std::u16string localeText(LCID lcid, LCTYPE type, ULONG flags) {
 }
 
 NumberChars numberChars(LCID lcid, ULONG flags) {
+    // The default locales are resolved once here, not by each of the look-ups below.
+    if (lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT || lcid == LOCALE_NEUTRAL) {
+        const LCID resolved = win32::resolveLocale(lcid);
+        if (resolved != 0) lcid = resolved;
+    }
     NumberChars c;
     auto first = [&](LCTYPE type, char16_t& ch) {
         std::u16string s = localeText(lcid, type, flags);
@@ -342,28 +348,57 @@ std::string digitsOf(u128 v) {
     return std::string(p, end);
 }
 
+namespace {
+
+// The first `count` significant digits of the exact decimal expansion of a (finite, > 0), cut
+// off rather than rounded, and the decimal exponent of the first. Only a few digits more than
+// asked are formatted: to_chars rounds at its last digit, which changes the digits kept only
+// through a carry over every guard digit, and only then is the whole expansion (no double
+// has more than 767 significant digits) written.
+void leadingDigits(double a, int count, std::string& digits, int& exponent) {
+    constexpr int kGuard = 16;
+    char buffer[1024];
+    auto expand = [&](int total) {
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, a,
+                                    std::chars_format::scientific, total - 1);
+        digits.clear();
+        const char* p = buffer;
+        digits.push_back(*p++);
+        if (*p == '.') ++p;
+        while (p < result.ptr && *p != 'e') digits.push_back(*p++);
+        exponent = 0;
+        if (p < result.ptr) {
+            const char* e = p + 1;
+            if (e < result.ptr && *e == '+') ++e;
+            std::from_chars(e, result.ptr, exponent);
+        }
+    };
+    expand(count + kGuard);
+    // The whole expansion's length: a = m * 2^lowest with m odd has -lowest decimals.
+    int binaryExponent = 0;
+    const double fraction = std::frexp(a, &binaryExponent);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int lowest = binaryExponent - 53 + std::countr_zero(mantissa);
+    const int exactDigits = std::max(0, -lowest) + exponent + 1;
+    if (exactDigits > count + kGuard &&
+        digits.find_first_not_of('0', static_cast<std::size_t>(count)) == std::string::npos)
+        expand(800);
+    if (digits.size() > static_cast<std::size_t>(count))
+        digits.resize(static_cast<std::size_t>(count));
+}
+
+}  // namespace
+
 std::u16string formatReal(double v, int precision, const NumberChars& chars) {
     if (std::isnan(v)) return u"NAN";
     if (std::isinf(v)) return v < 0 ? chars.negativeText + u"INF" : u"INF";
     if (v == 0) return u"0";  // negative zero is written as 0
     const bool negative = v < 0;
 
-    // The exact decimal expansion (no double has more than 767 significant digits), so that
-    // the rounding below sees the true next digit.
-    char buffer[1024];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(v),
-                                std::chars_format::scientific, 800);
+    // The exact leading digits, so that the rounding below sees the true next digit.
     std::string all;
-    const char* p = buffer;
-    all.push_back(*p++);
-    if (*p == '.') ++p;
-    while (p < result.ptr && *p != 'e') all.push_back(*p++);
     int exponent = 0;
-    if (p < result.ptr) {
-        const char* e = p + 1;
-        if (e < result.ptr && *e == '+') ++e;
-        std::from_chars(e, result.ptr, exponent);
-    }
+    leadingDigits(std::fabs(v), precision + 1, all, exponent);
 
     // Round to `precision` significant digits, halves away from zero as the platform does.
     std::string d = all.substr(0, static_cast<std::size_t>(precision));

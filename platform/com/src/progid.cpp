@@ -1,4 +1,6 @@
 // ProgIDs: the names under HKEY_CLASSES_ROOT that stand for class ids.
+#include <map>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -20,29 +22,74 @@ bool ownClsid(const std::u16string& progId, CLSID& clsid, bool& present) {
     return present && com::parseGuid(text, clsid);
 }
 
+// The class ids found for ProgIDs, kept while HKEY_CLASSES_ROOT stays as it was read.
+struct ProgIdCache {
+    std::mutex mutex;
+    std::uint64_t stamp = 0;
+    std::map<std::u16string, CLSID, std::less<>> found;
+};
+
+ProgIdCache& progIdCache() {
+    static auto* cache = new ProgIdCache;  // outlives every static destructor
+    return *cache;
+}
+
+constexpr std::size_t kMaxRemembered = 4096;
+
+bool remembered(std::u16string_view progId, std::uint64_t stamp, CLSID& clsid) {
+    ProgIdCache& cache = progIdCache();
+    std::lock_guard lock(cache.mutex);
+    if (stamp == 0 || cache.stamp != stamp) return false;
+    auto it = cache.found.find(progId);
+    if (it == cache.found.end()) return false;
+    clsid = it->second;
+    return true;
+}
+
+void remember(const std::u16string& progId, std::uint64_t stamp, const CLSID& clsid) {
+    if (stamp == 0) return;
+    ProgIdCache& cache = progIdCache();
+    std::lock_guard lock(cache.mutex);
+    if (cache.stamp != stamp || cache.found.size() >= kMaxRemembered) {
+        cache.found.clear();
+        cache.stamp = stamp;
+    }
+    cache.found[progId] = clsid;
+}
+
+HRESULT lookUp(const std::u16string& progId, CLSID& clsid) {
+    bool present = false;
+    if (ownClsid(progId, clsid, present)) return S_OK;
+    if (present) return CO_E_CLASSSTRING;  // a CLSID that is not a GUID text
+    // A version-independent ProgID names its current version; followed once only, so
+    // that a loop of CurVer keys cannot hold the caller.
+    std::u16string current;
+    if (com::readKeyDefault(HKEY_CLASSES_ROOT, progId + u"\\CurVer", current) != ERROR_SUCCESS ||
+        !plausibleProgId(current))
+        return CO_E_CLASSSTRING;
+    return ownClsid(current, clsid, present) ? S_OK : CO_E_CLASSSTRING;
+}
+
 }  // namespace
 
 STDAPI CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid) {
     if (!lpszProgID || !lpclsid) return E_INVALIDARG;
     try {
         *lpclsid = CLSID_NULL;
-        const std::u16string progId(lpszProgID);
-        if (!plausibleProgId(progId)) return CO_E_CLASSSTRING;
+        const std::u16string_view given(lpszProgID);
+        // Checked against the registry's state first, so that a change made meanwhile (here
+        // or by another process) is read afresh.
+        const std::uint64_t stamp = win32::registryChangeStamp(HKEY_CLASSES_ROOT);
         CLSID clsid;
-        bool present = false;
-        if (ownClsid(progId, clsid, present)) {
+        if (remembered(given, stamp, clsid)) {
             *lpclsid = clsid;
             return S_OK;
         }
-        if (present) return CO_E_CLASSSTRING;  // a CLSID that is not a GUID text
-        // A version-independent ProgID names its current version; followed once only, so
-        // that a loop of CurVer keys cannot hold the caller.
-        std::u16string current;
-        if (com::readKeyDefault(HKEY_CLASSES_ROOT, progId + u"\\CurVer", current) !=
-                ERROR_SUCCESS ||
-            !plausibleProgId(current))
-            return CO_E_CLASSSTRING;
-        if (!ownClsid(current, clsid, present)) return CO_E_CLASSSTRING;
+        const std::u16string progId(given);
+        if (!plausibleProgId(progId)) return CO_E_CLASSSTRING;
+        const HRESULT hr = lookUp(progId, clsid);
+        if (FAILED(hr)) return hr;
+        remember(progId, stamp, clsid);
         *lpclsid = clsid;
         return S_OK;
     } catch (const std::bad_alloc&) {

@@ -345,7 +345,14 @@ HRESULT readLibraryText(LPCOLESTR file, std::string& text, std::u16string& fullP
     if (!toUtf8(file, path) || path.empty()) return TYPE_E_CANTLOADLIBRARY;
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return TYPE_E_CANTLOADLIBRARY;
-    if (!readWhole(fd.get(), kMaxTextBytes, text)) return TYPE_E_CANTLOADLIBRARY;
+    // A module holds its library as a resource: only its first bytes are read here.
+    char magic[4] = {};
+    const bool isModule =
+        ::pread(fd.get(), magic, sizeof magic, 0) == sizeof magic && std::memcmp(magic,
+                                                                                 "\x7F"
+                                                                                 "ELF",
+                                                                                 sizeof magic) == 0;
+    if (!isModule && !readWhole(fd.get(), kMaxTextBytes, text)) return TYPE_E_CANTLOADLIBRARY;
     char resolved[PATH_MAX];
     if (!::realpath(path.c_str(), resolved)) return TYPE_E_CANTLOADLIBRARY;
     int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, resolved, -1, nullptr, 0);
@@ -353,9 +360,7 @@ HRESULT readLibraryText(LPCOLESTR file, std::string& text, std::u16string& fullP
     fullPath.resize(static_cast<size_t>(units));
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, resolved, -1, fullPath.data(), units);
     fullPath.pop_back();
-    if (text.compare(0, 4,
-                     "\x7F"
-                     "ELF") == 0) {
+    if (isModule) {
         text.clear();
         return textFromModule(fullPath.c_str(), text);
     }

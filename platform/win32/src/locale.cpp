@@ -1,11 +1,14 @@
 // Thread locale, default locales, GetLocaleInfo and locale names.
 #include "win32/locale.h"
 
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "locale_data.h"
+#include "win32/registry.h"
 #include "win32/text.h"
 
 namespace {
@@ -277,11 +280,23 @@ UINT localeOemCodePage(LCID locale) {
 }  // namespace win32
 
 LCID GetUserDefaultLCID() {
-    const LCID fromRegistry = win32::detail::userLocaleFromRegistry();
-    if (fromRegistry != 0 && win32::detail::findLocaleRecord(fromRegistry) != nullptr) {
-        return fromRegistry;
+    // Read again only when HKEY_CURRENT_USER has changed since it was last read.
+    static std::mutex mutex;
+    static std::uint64_t readAt = 0;
+    static LCID known = 0;
+    const std::uint64_t stamp = win32::registryChangeStamp(HKEY_CURRENT_USER);
+    if (stamp != 0) {
+        std::lock_guard lock(mutex);
+        if (readAt == stamp) return known;
     }
-    return kFallbackLocale;
+    LCID lcid = win32::detail::userLocaleFromRegistry();
+    if (lcid == 0 || win32::detail::findLocaleRecord(lcid) == nullptr) lcid = kFallbackLocale;
+    if (stamp != 0) {
+        std::lock_guard lock(mutex);
+        readAt = stamp;
+        known = lcid;
+    }
+    return lcid;
 }
 
 LCID GetSystemDefaultLCID() {

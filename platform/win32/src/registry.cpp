@@ -1,10 +1,13 @@
 #include "win32/registry.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -23,13 +26,20 @@ constexpr DWORD kGenericAll = 0x10000000u;
 constexpr std::size_t kMaxKeyNameLength = 255;
 constexpr std::size_t kMaxValueNameLength = 16383;
 
-// What an HKEY handed out by this layer stands for. Keys are found again by path on every
-// call, since the files may have been changed by another process meanwhile.
+// A thread of this process waits for another's batch at most as long as for another
+// process's lock.
+constexpr auto kBatchWaitLimit = std::chrono::seconds(30);
+
+// What an HKEY handed out by this layer stands for. Keys are found again by path whenever
+// the hive's tree has changed, since the files may have been changed by another process.
 struct KeyObject {
     Hive hive;
     std::vector<std::u16string> path;  // from the hive root
     DWORD access;
     bool deleted = false;  // the key was deleted (or found gone) while the handle was open
+    // Where the path led in the tree of that generation.
+    std::uint64_t foundIn = 0;
+    RegKey* found = nullptr;
 };
 
 struct State {
@@ -37,6 +47,11 @@ struct State {
     std::unordered_map<ULONG_PTR, std::shared_ptr<KeyObject>> handles;
     // Values 2 mod 4: never a kernel handle (multiples of 4) nor a predefined key.
     ULONG_PTR next = 0x1002;
+    // The thread whose batch is open, and how deeply its batches nest; other threads' calls
+    // wait for it, as they would for another process's lock.
+    std::condition_variable batchEnded;
+    std::thread::id batchOwner;
+    unsigned batchDepth = 0;
 };
 
 State& state() {
@@ -47,11 +62,14 @@ State& state() {
 // A handle resolved for one call.
 struct KeyRef {
     Hive hive = Hive::LocalMachine;
-    std::vector<std::u16string> path;
+    const std::vector<std::u16string>* path = nullptr;  // the handle's own, or a root's
     DWORD access = 0;
     bool predefined = false;
-    std::shared_ptr<KeyObject> object;  // null for the predefined keys
+    KeyObject* object = nullptr;  // null for the predefined keys
 };
+
+const std::vector<std::u16string> kClassesPath{u"Software", u"Classes"};
+const std::vector<std::u16string> kRootPath;
 
 LONG resolve(HKEY hKey, KeyRef& ref) {
     auto value = static_cast<std::uint64_t>(reinterpret_cast<ULONG_PTR>(hKey));
@@ -59,14 +77,13 @@ LONG resolve(HKEY hKey, KeyRef& ref) {
     if (high == 0 || high == 0xFFFFFFFFu) {
         switch (static_cast<DWORD>(value)) {
             case 0x80000000u:
-                ref =
-                    KeyRef{Hive::LocalMachine, {u"Software", u"Classes"}, KEY_ALL_ACCESS, true, {}};
+                ref = KeyRef{Hive::LocalMachine, &kClassesPath, KEY_ALL_ACCESS, true, nullptr};
                 return ERROR_SUCCESS;
             case 0x80000001u:
-                ref = KeyRef{Hive::CurrentUser, {}, KEY_ALL_ACCESS, true, {}};
+                ref = KeyRef{Hive::CurrentUser, &kRootPath, KEY_ALL_ACCESS, true, nullptr};
                 return ERROR_SUCCESS;
             case 0x80000002u:
-                ref = KeyRef{Hive::LocalMachine, {}, KEY_ALL_ACCESS, true, {}};
+                ref = KeyRef{Hive::LocalMachine, &kRootPath, KEY_ALL_ACCESS, true, nullptr};
                 return ERROR_SUCCESS;
             default:
                 break;
@@ -75,7 +92,8 @@ LONG resolve(HKEY hKey, KeyRef& ref) {
     auto& handles = state().handles;
     auto it = handles.find(reinterpret_cast<ULONG_PTR>(hKey));
     if (it == handles.end()) return ERROR_INVALID_HANDLE;
-    ref = KeyRef{it->second->hive, it->second->path, it->second->access, false, it->second};
+    KeyObject& object = *it->second;
+    ref = KeyRef{object.hive, &object.path, object.access, false, &object};
     return ERROR_SUCCESS;
 }
 
@@ -131,12 +149,18 @@ LONG splitSubKey(LPCWSTR subKey, bool forCreate, std::vector<std::u16string>& pa
 }
 
 // The key a handle stands for in a freshly read tree. For HKEY_CLASSES_ROOT whose
-// Software\Classes does not exist yet, key is null (an empty view).
-LONG findRefKey(const RegKey& root, const KeyRef& ref, RegKey*& key) {
+// Software\Classes does not exist yet, key is null (an empty view). A handle remembers
+// where its path led in a tree of the given generation (0: a tree being edited).
+LONG findRefKey(const RegKey& root, const KeyRef& ref, RegKey*& key,
+                std::uint64_t generation = 0) {
     key = nullptr;
     if (ref.object && ref.object->deleted) return ERROR_KEY_DELETED;
+    if (ref.object && generation != 0 && ref.object->foundIn == generation) {
+        key = ref.object->found;
+        return ERROR_SUCCESS;
+    }
     RegKey* k = const_cast<RegKey*>(&root);
-    for (const auto& part : ref.path) {
+    for (const auto& part : *ref.path) {
         k = k->findSubkey(part);
         if (!k) break;
     }
@@ -147,6 +171,10 @@ LONG findRefKey(const RegKey& root, const KeyRef& ref, RegKey*& key) {
         return ERROR_KEY_DELETED;
     }
     key = k;
+    if (ref.object && generation != 0) {
+        ref.object->foundIn = generation;
+        ref.object->found = k;
+    }
     return ERROR_SUCCESS;
 }
 
@@ -156,7 +184,7 @@ LONG findRefKeyForWrite(RegKey& root, const KeyRef& ref, RegKey*& key, bool& cha
     if (r != ERROR_SUCCESS || key) return r;
     bool created = false;
     key = &root;
-    for (const auto& part : ref.path) {
+    for (const auto& part : *ref.path) {
         key = key->obtainSubkey(part, &created);
         changed = changed || created;
     }
@@ -182,10 +210,19 @@ LONG copyName(const std::u16string& name, LPWSTR buffer, LPDWORD size) {
     return ERROR_SUCCESS;
 }
 
+// Waits, with the lock held, until no other thread's batch is open.
+bool waitForOtherBatches(std::unique_lock<std::mutex>& lock) {
+    State& s = state();
+    const auto me = std::this_thread::get_id();
+    const auto free = [&] { return s.batchDepth == 0 || s.batchOwner == me; };
+    return free() || s.batchEnded.wait_for(lock, kBatchWaitLimit, free);
+}
+
 template <class F>
 LSTATUS guarded(F&& body) {
     try {
-        std::lock_guard lock(state().mutex);
+        std::unique_lock lock(state().mutex);
+        if (!waitForOtherBatches(lock)) return ERROR_BUSY;
         return body();
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;
@@ -216,8 +253,9 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHK
         HiveSnapshot snapshot;
         if ((r = loadHive(ref.hive, snapshot)) != ERROR_SUCCESS) return r;
         RegKey* key;
-        if ((r = findRefKey(*snapshot.root, ref, key)) != ERROR_SUCCESS) return r;
-        auto object = std::make_shared<KeyObject>(KeyObject{ref.hive, ref.path, 0});
+        if ((r = findRefKey(*snapshot.root, ref, key, snapshot.generation)) != ERROR_SUCCESS)
+            return r;
+        auto object = std::make_shared<KeyObject>(KeyObject{ref.hive, *ref.path, 0});
         for (const auto& part : parts) {
             key = key ? key->findSubkey(part) : nullptr;
             if (!key) return ERROR_FILE_NOT_FOUND;
@@ -247,13 +285,13 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD dwOpti
             if (lpdwDisposition) *lpdwDisposition = REG_OPENED_EXISTING_KEY;
             return ERROR_SUCCESS;
         }
-        auto object = std::make_shared<KeyObject>(KeyObject{ref.hive, ref.path, 0});
+        auto object = std::make_shared<KeyObject>(KeyObject{ref.hive, *ref.path, 0});
         bool created = false;
         r = updateHive(ref.hive, [&](RegKey& root, bool& changed) -> LONG {
             RegKey* key;
             LONG rr = findRefKeyForWrite(root, ref, key, changed);
             if (rr != ERROR_SUCCESS) return rr;
-            object->path = ref.path;
+            object->path = *ref.path;
             for (const auto& part : parts) {
                 key = key->obtainSubkey(part, &created);
                 changed = changed || created;
@@ -309,7 +347,8 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
         HiveSnapshot snapshot;
         if ((r = loadHive(ref.hive, snapshot)) != ERROR_SUCCESS) return r;
         RegKey* key;
-        if ((r = findRefKey(*snapshot.root, ref, key)) != ERROR_SUCCESS) return r;
+        if ((r = findRefKey(*snapshot.root, ref, key, snapshot.generation)) != ERROR_SUCCESS)
+            return r;
         const RegValue* value = key ? key->findValue(valueName(lpValueName)) : nullptr;
         if (!value) return ERROR_FILE_NOT_FOUND;
         const auto size = static_cast<DWORD>(value->data.size());
@@ -381,7 +420,7 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
             LONG rr = findRefKey(root, ref, parent);
             if (rr != ERROR_SUCCESS) return rr;
             if (!parent) return ERROR_FILE_NOT_FOUND;
-            target = ref.path;
+            target = *ref.path;
             if (parts.empty()) {
                 if (target.empty()) return ERROR_ACCESS_DENIED;
                 // The handle's own key.
@@ -436,7 +475,8 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
         HiveSnapshot snapshot;
         if ((r = loadHive(ref.hive, snapshot)) != ERROR_SUCCESS) return r;
         RegKey* key;
-        if ((r = findRefKey(*snapshot.root, ref, key)) != ERROR_SUCCESS) return r;
+        if ((r = findRefKey(*snapshot.root, ref, key, snapshot.generation)) != ERROR_SUCCESS)
+            return r;
         if (!key || dwIndex >= key->subkeys.size()) return ERROR_NO_MORE_ITEMS;
         const RegKey& sub = *std::next(key->subkeys.begin(), dwIndex)->second;
         if (sub.name.size() >= *lpcchName) return ERROR_MORE_DATA;
@@ -462,7 +502,8 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
         HiveSnapshot snapshot;
         if ((r = loadHive(ref.hive, snapshot)) != ERROR_SUCCESS) return r;
         RegKey* key;
-        if ((r = findRefKey(*snapshot.root, ref, key)) != ERROR_SUCCESS) return r;
+        if ((r = findRefKey(*snapshot.root, ref, key, snapshot.generation)) != ERROR_SUCCESS)
+            return r;
         if (!key || dwIndex >= key->values.size()) return ERROR_NO_MORE_ITEMS;
         const RegValue& value = key->values[dwIndex];
         if ((r = copyName(value.name, lpValueName, lpcchValueName)) != ERROR_SUCCESS) return r;
@@ -493,7 +534,8 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD,
         HiveSnapshot snapshot;
         if ((r = loadHive(ref.hive, snapshot)) != ERROR_SUCCESS) return r;
         RegKey* key;
-        if ((r = findRefKey(*snapshot.root, ref, key)) != ERROR_SUCCESS) return r;
+        if ((r = findRefKey(*snapshot.root, ref, key, snapshot.generation)) != ERROR_SUCCESS)
+            return r;
         if (lpClass && *lpcchClass == 0) return ERROR_MORE_DATA;
         DWORD maxSubKey = 0, maxValueName = 0, maxValue = 0;
         if (key) {
@@ -517,3 +559,49 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD,
         return ERROR_SUCCESS;
     });
 }
+
+namespace win32 {
+
+LSTATUS beginRegistryBatch() {
+    try {
+        State& s = state();
+        std::unique_lock lock(s.mutex);
+        if (!waitForOtherBatches(lock)) return ERROR_BUSY;
+        if (s.batchDepth++ == 0) {
+            s.batchOwner = std::this_thread::get_id();
+            startBatch();
+        }
+        return ERROR_SUCCESS;
+    } catch (...) {
+        return ERROR_GEN_FAILURE;
+    }
+}
+
+LSTATUS endRegistryBatch() {
+    State& s = state();
+    std::unique_lock lock(s.mutex);
+    if (s.batchDepth == 0 || s.batchOwner != std::this_thread::get_id())
+        return ERROR_INVALID_FUNCTION;
+    if (--s.batchDepth > 0) return ERROR_SUCCESS;
+    const LSTATUS r = finishBatch();
+    s.batchOwner = {};
+    lock.unlock();
+    s.batchEnded.notify_all();
+    return r;
+}
+
+std::uint64_t registryChangeStamp(HKEY root) {
+    std::uint64_t stamp = 0;
+    guarded([&]() -> LSTATUS {
+        KeyRef ref;
+        LONG r = resolve(root, ref);
+        if (r != ERROR_SUCCESS || !ref.predefined) return ERROR_INVALID_HANDLE;
+        HiveSnapshot snapshot;
+        if ((r = loadHive(ref.hive, snapshot)) != ERROR_SUCCESS) return r;
+        stamp = snapshot.generation;
+        return ERROR_SUCCESS;
+    });
+    return stamp;
+}
+
+}  // namespace win32

@@ -14,6 +14,9 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
+
+#include "folder_watch.h"
 
 namespace win32::registry_detail {
 
@@ -35,6 +38,11 @@ public:
     void reset(int fd = -1) {
         if (m_fd >= 0) ::close(m_fd);
         m_fd = fd;
+    }
+    int release() {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd;
     }
     // Closes and reports whether the close succeeded (it can report a failed write-back).
     bool close() {
@@ -63,7 +71,7 @@ LONG ioError(int err) {
     }
 }
 
-// The folder of the hive files, read afresh each time: tests and tools change the variable.
+// The folder of the hive files as the environment names it now.
 LONG registryDir(std::string& dir) {
     const char* named = std::getenv(kDirVariable);
     if (named && *named) {
@@ -127,13 +135,54 @@ struct Paths {
     std::string temp;
 };
 
-LONG hivePaths(Hive hive, Paths& paths) {
-    LONG r = registryDir(paths.dir);
-    if (r != ERROR_SUCCESS) return r;
-    paths.data = paths.dir + "/" + hiveRootName(hive) + ".reg";
-    paths.lock = paths.data + ".lock";
-    paths.temp = paths.data + ".tmp";
-    return ERROR_SUCCESS;
+// The paths of both hives for one setting of the environment, computed again only when
+// the setting changes (tests and tools change the variable).
+struct FolderSetting {
+    bool valid = false;
+    std::string key;  // the variables the folder was computed from
+    LONG status = ERROR_SUCCESS;
+    Paths paths[2];
+};
+
+FolderSetting g_folder;
+
+void settingKey(std::string& key) {
+    key.clear();
+    if (const char* named = std::getenv(kDirVariable); named && *named) {
+        key += 'N';
+        key += named;
+        return;
+    }
+    key += 'D';
+    if (const char* config = std::getenv("XDG_CONFIG_HOME")) key += config;
+    key += '\n';
+    if (const char* home = std::getenv("HOME")) key += home;
+}
+
+int index(Hive hive) {
+    return hive == Hive::CurrentUser ? 0 : 1;
+}
+
+LONG hivePaths(Hive hive, const Paths*& paths) {
+    static std::string key;  // reused: the callers are serialised
+    settingKey(key);
+    if (!g_folder.valid || g_folder.key != key) {
+        FolderSetting fresh;
+        fresh.key = key;
+        std::string dir;
+        fresh.status = registryDir(dir);
+        for (Hive h : {Hive::CurrentUser, Hive::LocalMachine}) {
+            Paths& p = fresh.paths[index(h)];
+            p.dir = dir;
+            p.data = dir + "/" + hiveRootName(h) + ".reg";
+            p.lock = p.data + ".lock";
+            p.temp = p.data + ".tmp";
+        }
+        fresh.valid = true;
+        g_folder = std::move(fresh);
+    }
+    paths = &g_folder.paths[index(hive)];
+    return g_folder.status;
 }
 
 FILETIME toFileTime(const struct timespec& ts) {
@@ -165,17 +214,19 @@ void reportCorrupt(const std::string& path, const struct stat& st, const ParseEr
 LONG parseHiveFile(Hive hive, const std::string& path, int fd, const struct stat& st,
                    RegKey& root) {
     std::string text;
-    text.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
+    text.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
     while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (done == text.size()) text.resize(done + 65536);
+        ssize_t n = ::read(fd, text.data() + done, text.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return ioError(errno);
         }
         if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
+        done += static_cast<std::size_t>(n);
     }
+    text.resize(done);
     if (auto error = parseRegistryText(text, hiveRootName(hive), root)) {
         reportCorrupt(path, st, *error);
         return ERROR_REGISTRY_CORRUPT;
@@ -183,69 +234,77 @@ LONG parseHiveFile(Hive hive, const std::string& path, int fd, const struct stat
     return ERROR_SUCCESS;
 }
 
-// Reads and parses the data file; the caller holds the lock. st gets the file's status
-// (st_nlink 0 when there is no file).
-LONG readHiveFile(Hive hive, const std::string& path, RegKey& root, struct stat& st) {
-    st = {};
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) return ERROR_SUCCESS;
-        return ioError(errno);
-    }
-    if (::fstat(fd.get(), &st) != 0) return ioError(errno);
-    if (!S_ISREG(st.st_mode)) return ERROR_REGISTRY_IO_FAILED;
-    return parseHiveFile(hive, path, fd.get(), st, root);
-}
-
 bool sameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// The last tree parsed of each hive, with the status of the file it came from. Writers
-// replace a file by rename (a new inode) and an edit in place changes its times, so a file
-// whose status is unchanged still holds that tree.
-struct ParsedHive {
-    std::string path;
-    struct stat st {};
-    std::shared_ptr<const RegKey> tree;
-};
-
-std::mutex g_parsedMutex;
-ParsedHive g_parsed[2];
-
-bool unchanged(const ParsedHive& parsed, const std::string& path, const struct stat& st) {
-    return parsed.tree && parsed.path == path && parsed.st.st_dev == st.st_dev &&
-           parsed.st.st_ino == st.st_ino && parsed.st.st_size == st.st_size &&
-           sameTime(parsed.st.st_mtim, st.st_mtim) && sameTime(parsed.st.st_ctim, st.st_ctim);
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           sameTime(a.st_mtim, b.st_mtim) && sameTime(a.st_ctim, b.st_ctim);
 }
 
-// As readHiveFile, but a file that has not changed since it was last parsed is not parsed
-// again: readers share that tree.
-LONG readHiveFileShared(Hive hive, const std::string& path, std::shared_ptr<const RegKey>& tree,
-                        struct stat& st) {
-    st = {};
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// The last tree of each hive, with the status of the file it came from. Writers replace a
+// file by rename (a new inode) and an edit in place changes its times, so a file whose
+// status is unchanged still holds that tree. Writers of this process edit the tree in place
+// and take the status of the file they wrote. Guarded by the registry's process lock.
+struct CachedHive {
+    std::string path;  // the data file the tree stands for
+    bool present = false;
+    struct stat st {};
+    std::unique_ptr<RegKey> tree;  // null: nothing to trust
+    std::uint64_t generation = 0;
+    // An open batch's hold on the hive: its exclusive lock and whether the tree has changes
+    // the file does not have yet.
+    UniqueFd batchLock;
+    bool batched = false;
+    Paths batchPaths;  // the files the batch holds
+    bool dirty = false;
+    // The tree was found to match the file after the folder's watch last reported the file
+    // changed: while the watch reports nothing, it still matches, without a stat.
+    bool verified = false;
+};
+
+CachedHive g_hives[2];
+FolderWatch g_watch;
+std::uint64_t g_generation = 0;  // one counter, so that no two trees share a number
+bool g_batchOpen = false;
+
+bool holds(const CachedHive& c, const Paths& paths, const struct stat* st) {
+    if (!c.tree || c.path != paths.data) return false;
+    return st ? c.present && sameFile(c.st, *st) : !c.present;
+}
+
+void drop(CachedHive& c) {
+    c.tree.reset();
+    c.generation = ++g_generation;
+}
+
+void keep(CachedHive& c, const Paths& paths, std::unique_ptr<RegKey> tree, const struct stat* st) {
+    c.path = paths.data;
+    c.present = st != nullptr;
+    c.st = {};
+    if (st) c.st = *st;
+    c.tree = std::move(tree);
+    c.generation = ++g_generation;
+}
+
+// Brings the cached tree up to date with the file; the caller holds the lock (or cannot
+// take one: a read-only folder).
+LONG refresh(Hive hive, const Paths& paths, CachedHive& c) {
+    UniqueFd fd(::open(paths.data.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno != ENOENT) return ioError(errno);
-        tree = std::make_shared<const RegKey>();
+        if (!holds(c, paths, nullptr)) keep(c, paths, std::make_unique<RegKey>(), nullptr);
         return ERROR_SUCCESS;
     }
+    struct stat st;
     if (::fstat(fd.get(), &st) != 0) return ioError(errno);
     if (!S_ISREG(st.st_mode)) return ERROR_REGISTRY_IO_FAILED;
-    ParsedHive& parsed = g_parsed[hive == Hive::CurrentUser ? 0 : 1];
-    {
-        std::lock_guard lock(g_parsedMutex);
-        if (unchanged(parsed, path, st)) {
-            tree = parsed.tree;
-            return ERROR_SUCCESS;
-        }
-    }
-    auto fresh = std::make_shared<RegKey>();
-    LONG r = parseHiveFile(hive, path, fd.get(), st, *fresh);
+    if (holds(c, paths, &st)) return ERROR_SUCCESS;
+    auto fresh = std::make_unique<RegKey>();
+    LONG r = parseHiveFile(hive, paths.data, fd.get(), st, *fresh);
     if (r != ERROR_SUCCESS) return r;
-    tree = fresh;
-    std::lock_guard lock(g_parsedMutex);
-    parsed = ParsedHive{path, st, tree};
+    keep(c, paths, std::move(fresh), &st);
     return ERROR_SUCCESS;
 }
 
@@ -264,7 +323,7 @@ bool writeAll(int fd, const std::string& text) {
 
 // Writes the new file beside the old one and renames it over; on any failure the old file
 // stays as it was and the temporary one is removed.
-LONG replaceFile(const Paths& paths, const std::string& text, const struct stat& old) {
+LONG replaceFile(const Paths& paths, const std::string& text, const struct stat* old) {
     // Only lock holders write the temporary file, so one left here is from a writer that died.
     ::unlink(paths.temp.c_str());
     UniqueFd fd(::open(paths.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -274,7 +333,7 @@ LONG replaceFile(const Paths& paths, const std::string& text, const struct stat&
         ::unlink(paths.temp.c_str());
         return ioError(err);
     };
-    if (old.st_nlink > 0 && ::fchmod(fd.get(), old.st_mode & 07777) != 0) return fail(errno);
+    if (old && ::fchmod(fd.get(), old->st_mode & 07777) != 0) return fail(errno);
     if (!writeAll(fd.get(), text)) return fail(errno);
     if (::fsync(fd.get()) != 0) return fail(errno);
     if (!fd.close()) return fail(errno);
@@ -285,54 +344,166 @@ LONG replaceFile(const Paths& paths, const std::string& text, const struct stat&
     return ERROR_SUCCESS;
 }
 
+// Writes the cached tree as the hive's file and takes the new file's status; the caller
+// holds the exclusive lock.
+LONG writeHive(Hive hive, const Paths& paths, CachedHive& c) {
+    LONG r = replaceFile(paths, formatRegistryText(*c.tree, hiveRootName(hive)),
+                         c.present ? &c.st : nullptr);
+    if (r != ERROR_SUCCESS) {
+        drop(c);  // the tree holds what the file does not
+        return r;
+    }
+    struct stat st;
+    if (::stat(paths.data.c_str(), &st) != 0) {
+        drop(c);  // written; the next read parses it
+        return ERROR_SUCCESS;
+    }
+    c.present = true;
+    c.st = st;
+    return ERROR_SUCCESS;
+}
+
+// The hive's lock file, opened for an exclusive lock, its folder made when missing.
+LONG exclusiveLock(const Paths& paths, UniqueFd& lockFd) {
+    lockFd.reset(::open(paths.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lockFd.get() < 0 && errno == ENOENT) {
+        if (int err = makeDirs(paths.dir)) return ioError(err);
+        lockFd.reset(::open(paths.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    }
+    if (lockFd.get() < 0) return ioError(errno);
+    return takeLock(lockFd.get(), LOCK_EX);
+}
+
+LONG applyChange(CachedHive& c, const HiveChange& change, bool& changed) {
+    changed = false;
+    LONG r = change(*c.tree, changed);
+    if (changed) c.generation = ++g_generation;
+    return r;
+}
+
 }  // namespace
 
 const char* hiveRootName(Hive hive) {
     return hive == Hive::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
 }
 
+namespace {
+
+// Reads the folder's watch: a hive whose file it names (or every hive, when it cannot tell)
+// must be checked against its file again. Returns whether the folder is watched.
+bool pollWatch(const Paths& paths) {
+    return g_watch.poll(paths.dir, [](std::string_view name) {
+        for (Hive h : {Hive::CurrentUser, Hive::LocalMachine}) {
+            const std::string_view root = hiveRootName(h);
+            if (name.empty() ||
+                (name.size() == root.size() + 4 && name.substr(0, root.size()) == root &&
+                 name.substr(root.size()) == ".reg"))
+                g_hives[index(h)].verified = false;
+        }
+    });
+}
+
+}  // namespace
+
 LONG loadHive(Hive hive, HiveSnapshot& out) {
-    Paths paths;
+    const Paths* paths;
     LONG r = hivePaths(hive, paths);
     if (r != ERROR_SUCCESS) return r;
-    out.root = std::make_shared<const RegKey>();
-    out.lastWrite = {};
-    struct stat dirStat;
-    if (::stat(paths.dir.c_str(), &dirStat) != 0) {
-        return errno == ENOENT ? ERROR_SUCCESS : ioError(errno);
+    CachedHive& c = g_hives[index(hive)];
+    auto answer = [&] {
+        out.root = c.tree.get();
+        out.lastWrite = c.present ? toFileTime(c.st.st_mtim) : FILETIME{};
+        out.generation = c.generation;
+        return ERROR_SUCCESS;
+    };
+    // A batch holds the lock: the file cannot change under it, and its tree is ahead.
+    if (c.batched && c.batchPaths.data == paths->data && c.tree) return answer();
+    // The watch is read before the file is checked, so that a change after the check is
+    // reported by the next read.
+    bool watched = pollWatch(*paths);
+    if (watched && c.verified && c.tree && c.path == paths->data) return answer();
+    c.verified = false;
+    // The folder's queue does not tell of changes to the file a link points to.
+    struct stat st;
+    if (watched && ::lstat(paths->data.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) watched = false;
+    if (::stat(paths->data.c_str(), &st) != 0) {
+        if (errno != ENOENT) return ioError(errno);
+        if (!holds(c, *paths, nullptr)) keep(c, *paths, std::make_unique<RegKey>(), nullptr);
+        c.verified = watched;
+        return answer();
+    }
+    if (holds(c, *paths, &st)) {
+        c.verified = watched;
+        return answer();
     }
     // Writers replace the file by rename, so a reader sees a whole file even where it cannot
     // create the lock file (a read-only folder); it takes the lock where it can.
-    UniqueFd lockFd(::open(paths.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lockFd.get() < 0) lockFd.reset(::open(paths.lock.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd lockFd(::open(paths->lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lockFd.get() < 0) lockFd.reset(::open(paths->lock.c_str(), O_RDONLY | O_CLOEXEC));
     if (lockFd.get() >= 0) {
         r = takeLock(lockFd.get(), LOCK_SH);
         if (r != ERROR_SUCCESS) return r;
     }
-    struct stat st;
-    r = readHiveFileShared(hive, paths.data, out.root, st);
-    if (r == ERROR_SUCCESS && st.st_nlink > 0) out.lastWrite = toFileTime(st.st_mtim);
-    return r;
+    r = refresh(hive, *paths, c);
+    if (r != ERROR_SUCCESS) return r;
+    c.verified = watched;
+    return answer();
 }
 
 LONG updateHive(Hive hive, const HiveChange& change) {
-    Paths paths;
+    const Paths* paths;
     LONG r = hivePaths(hive, paths);
     if (r != ERROR_SUCCESS) return r;
-    if (int err = makeDirs(paths.dir)) return ioError(err);
-    UniqueFd lockFd(::open(paths.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lockFd.get() < 0) return ioError(errno);
-    r = takeLock(lockFd.get(), LOCK_EX);
-    if (r != ERROR_SUCCESS) return r;
-
-    RegKey root;
-    struct stat st;
-    r = readHiveFile(hive, paths.data, root, st);
-    if (r != ERROR_SUCCESS) return r;
+    CachedHive& c = g_hives[index(hive)];
     bool changed = false;
-    r = change(root, changed);
-    if (r != ERROR_SUCCESS || !changed) return r;
-    return replaceFile(paths, formatRegistryText(root, hiveRootName(hive)), st);
+    if (g_batchOpen && !c.batched) {
+        UniqueFd lockFd;
+        if ((r = exclusiveLock(*paths, lockFd)) != ERROR_SUCCESS) return r;
+        if ((r = refresh(hive, *paths, c)) != ERROR_SUCCESS) return r;
+        c.batchLock.reset(lockFd.get());
+        lockFd.release();
+        c.batched = true;
+        c.batchPaths = *paths;
+        c.dirty = false;
+    }
+    if (c.batched) {
+        if (c.batchPaths.data != paths->data) return ERROR_BUSY;  // the folder changed meanwhile
+        if (!c.tree) return ERROR_REGISTRY_IO_FAILED;
+        r = applyChange(c, change, changed);
+        c.dirty = c.dirty || changed;
+        return r;
+    }
+    UniqueFd lockFd;
+    if ((r = exclusiveLock(*paths, lockFd)) != ERROR_SUCCESS) return r;
+    if ((r = refresh(hive, *paths, c)) != ERROR_SUCCESS) return r;
+    r = applyChange(c, change, changed);
+    if (r != ERROR_SUCCESS) {
+        if (changed) drop(c);
+        return r;
+    }
+    if (!changed) return ERROR_SUCCESS;
+    return writeHive(hive, *paths, c);
+}
+
+void startBatch() {
+    g_batchOpen = true;
+}
+
+LONG finishBatch() {
+    LONG result = ERROR_SUCCESS;
+    for (Hive hive : {Hive::CurrentUser, Hive::LocalMachine}) {
+        CachedHive& c = g_hives[index(hive)];
+        if (!c.batched) continue;
+        if (c.dirty && c.tree) {
+            LONG r = writeHive(hive, c.batchPaths, c);
+            if (result == ERROR_SUCCESS) result = r;
+        }
+        c.batchLock.reset();
+        c.batched = false;
+        c.dirty = false;
+    }
+    g_batchOpen = false;
+    return result;
 }
 
 }  // namespace win32::registry_detail

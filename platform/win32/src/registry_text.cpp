@@ -43,36 +43,83 @@ char16_t foldUnit(char16_t c) {
     return c;
 }
 
+namespace {
+
+// foldUnit with the common ASCII case inline.
+inline char16_t fold(char16_t c) {
+    if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
+    return foldUnit(c);
+}
+
+}  // namespace
+
 std::u16string foldName(std::u16string_view name) {
     std::u16string out(name);
-    for (auto& c : out) c = foldUnit(c);
+    for (auto& c : out) c = fold(c);
     return out;
 }
 
 bool namesEqual(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldUnit(a[i]) != foldUnit(b[i])) return false;
+        if (a[i] != b[i] && fold(a[i]) != fold(b[i])) return false;
     return true;
 }
 
+bool FoldedLess::operator()(std::u16string_view a, std::u16string_view b) const {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i]) continue;
+        const char16_t x = fold(a[i]);
+        const char16_t y = fold(b[i]);
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
+
+RegKey::~RegKey() {
+    // Every key below is moved onto one list through its own link and freed once it has
+    // handed its children on, so no destructor runs with subkeys of its own.
+    RegKey* list = nullptr;
+    auto take = [&list](RegKey& key) {
+        for (auto& entry : key.subkeys) {
+            RegKey* child = entry.second.release();
+            child->m_nextToFree = list;
+            list = child;
+        }
+        key.subkeys.clear();
+    };
+    take(*this);
+    while (list) {
+        RegKey* key = list;
+        list = key->m_nextToFree;
+        take(*key);
+        delete key;
+    }
+}
+
 RegKey* RegKey::findSubkey(std::u16string_view name) const {
-    auto it = subkeys.find(foldName(name));
+    auto it = subkeys.find(name);
     return it == subkeys.end() ? nullptr : it->second.get();
 }
 
 RegKey* RegKey::obtainSubkey(std::u16string_view name, bool* created) {
-    auto [it, inserted] = subkeys.try_emplace(foldName(name));
+    auto it = subkeys.lower_bound(name);
+    const bool inserted = it == subkeys.end() || subkeys.key_comp()(name, it->first);
     if (inserted) {
-        it->second = std::make_unique<RegKey>();
-        it->second->name = name;
+        auto key = std::make_unique<RegKey>();
+        key->name = name;
+        it = subkeys.emplace_hint(it, foldName(name), std::move(key));
     }
     if (created) *created = inserted;
     return it->second.get();
 }
 
 bool RegKey::removeSubkey(std::u16string_view name) {
-    return subkeys.erase(foldName(name)) > 0;
+    auto it = subkeys.find(name);
+    if (it == subkeys.end()) return false;
+    subkeys.erase(it);
+    return true;
 }
 
 RegValue* RegKey::findValue(std::u16string_view name) {
@@ -162,23 +209,26 @@ bool parseHex32(std::string_view s, DWORD& out) {
 // closing quote.
 bool parseQuoted(std::string_view s, std::size_t& pos, std::string& out, std::string& error) {
     out.clear();
-    for (++pos; pos < s.size(); ++pos) {
-        char c = s[pos];
-        if (c == '"') {
-            ++pos;
+    ++pos;
+    while (true) {
+        std::size_t stop = pos;
+        while (stop < s.size() && s[stop] != '"' && s[stop] != '\\') ++stop;
+        if (stop == s.size()) {
+            error = "a quoted text is not closed";
+            return false;
+        }
+        out.append(s.data() + pos, stop - pos);
+        if (s[stop] == '"') {
+            pos = stop + 1;
             return true;
         }
-        if (c == '\\') {
-            if (pos + 1 >= s.size() || (s[pos + 1] != '\\' && s[pos + 1] != '"')) {
-                error = "a backslash in a quoted text must be written \\\\ (or \\\" for a quote)";
-                return false;
-            }
-            c = s[++pos];
+        if (stop + 1 >= s.size() || (s[stop + 1] != '\\' && s[stop + 1] != '"')) {
+            error = "a backslash in a quoted text must be written \\\\ (or \\\" for a quote)";
+            return false;
         }
-        out += c;
+        out += s[stop + 1];
+        pos = stop + 2;
     }
-    error = "a quoted text is not closed";
-    return false;
 }
 
 bool parseHexBytes(std::string_view s, std::vector<BYTE>& out) {
@@ -200,16 +250,22 @@ bool parseHexBytes(std::string_view s, std::vector<BYTE>& out) {
     }
 }
 
-std::vector<BYTE> stringBytes(const std::u16string& text) {
-    std::vector<BYTE> data;
-    data.reserve((text.size() + 1) * 2);
-    for (char16_t c : text) {
-        data.push_back(static_cast<BYTE>(c & 0xFF));
-        data.push_back(static_cast<BYTE>(c >> 8));
+// The REG_SZ data of a UTF-8 text: UTF-16LE with its terminator; false for invalid UTF-8.
+bool stringBytes(std::string_view utf8, std::u16string& scratch, std::vector<BYTE>& data) {
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        data.assign((utf8.size() + 1) * 2, 0);
+        for (std::size_t i = 0; i < utf8.size(); ++i) data[2 * i] = static_cast<BYTE>(utf8[i]);
+        return true;
     }
-    data.push_back(0);
-    data.push_back(0);
-    return data;
+    if (!detail::utf8ToUtf16Strict(utf8, scratch)) return false;
+    data.assign((scratch.size() + 1) * 2, 0);
+    for (std::size_t i = 0; i < scratch.size(); ++i) {
+        data[2 * i] = static_cast<BYTE>(scratch[i] & 0xFF);
+        data[2 * i + 1] = static_cast<BYTE>(scratch[i] >> 8);
+    }
+    return true;
 }
 
 }  // namespace
@@ -219,111 +275,129 @@ std::optional<ParseError> parseRegistryText(std::string_view text, std::string_v
     if (text.empty()) return std::nullopt;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
 
-    std::vector<std::string_view> lines;
-    for (std::size_t start = 0; start <= text.size();) {
-        std::size_t end = text.find('\n', start);
+    std::size_t next = 0;  // start of the next line
+    std::size_t lineNo = 0;
+    auto nextLine = [&](std::string_view& line) {
+        if (next > text.size()) return false;
+        std::size_t end = text.find('\n', next);
         if (end == std::string_view::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+        line = text.substr(next, end - next);
+        next = end + 1;
+        ++lineNo;
+        return true;
+    };
     auto fail = [](std::size_t line, std::string message) {
         return std::optional<ParseError>(ParseError{line, std::move(message)});
     };
 
-    if (trim(lines[0]) != "REGEDIT4") return fail(1, "the first line must be REGEDIT4");
+    std::string_view line;
+    nextLine(line);
+    if (trim(line) != "REGEDIT4") return fail(1, "the first line must be REGEDIT4");
 
+    // The keys of the last section below the root, with their names as written: a section
+    // that shares a leading part of its path (a file in the written order) walks only the
+    // rest.
+    std::vector<std::pair<std::string_view, RegKey*>> open;
     RegKey* current = nullptr;
-    std::string error;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::size_t lineNo = i + 1;
-        std::string_view t = trim(lines[i]);
+    std::string error, nameUtf8, textUtf8;
+    std::u16string name, scratch;
+    while (nextLine(line)) {
+        const std::size_t at = lineNo;
+        std::string_view t = trim(line);
         if (t.empty() || t[0] == ';') continue;
 
         if (t[0] == '[') {
             if (t.size() > 1 && t[1] == '-')
-                return fail(lineNo, "key deletions ([-...]) do not belong in a registry file");
-            if (t.back() != ']' || t.size() < 2)
-                return fail(lineNo, "a key section must end with ]");
+                return fail(at, "key deletions ([-...]) do not belong in a registry file");
+            if (t.back() != ']' || t.size() < 2) return fail(at, "a key section must end with ]");
             std::string_view path = t.substr(1, t.size() - 2);
             std::size_t slash = path.find('\\');
             if (!equalsAsciiNoCase(path.substr(0, slash), rootName))
-                return fail(lineNo, "a key of this file must start with " + std::string(rootName));
+                return fail(at, "a key of this file must start with " + std::string(rootName));
             current = &root;
+            std::size_t depth = 0;
+            bool shared = true;
             while (slash != std::string_view::npos) {
                 path.remove_prefix(slash + 1);
                 slash = path.find('\\');
                 std::string_view part = path.substr(0, slash);
-                std::u16string name;
-                if (part.empty()) return fail(lineNo, "a key path holds an empty key name");
-                if (!detail::utf8ToUtf16Strict(part, name))
-                    return fail(lineNo, "a key name is not valid UTF-8");
-                current = current->obtainSubkey(name);
+                if (part.empty()) return fail(at, "a key path holds an empty key name");
+                if (shared && depth < open.size() && open[depth].first == part) {
+                    current = open[depth].second;
+                } else {
+                    shared = false;
+                    if (!detail::utf8ToUtf16Strict(part, name))
+                        return fail(at, "a key name is not valid UTF-8");
+                    current = current->obtainSubkey(name);
+                    if (depth < open.size())
+                        open[depth] = {part, current};
+                    else
+                        open.emplace_back(part, current);
+                }
+                ++depth;
             }
+            open.resize(depth);
             continue;
         }
 
         if (t[0] != '"' && t[0] != '@')
-            return fail(lineNo, "expected a [key] section, a \"name\"=value line or @=value");
-        if (!current) return fail(lineNo, "a value stands before the first [key] section");
+            return fail(at, "expected a [key] section, a \"name\"=value line or @=value");
+        if (!current) return fail(at, "a value stands before the first [key] section");
 
         std::size_t pos = 0;
-        std::string nameUtf8;
+        nameUtf8.clear();
         if (t[0] == '@') {
             pos = 1;
         } else if (!parseQuoted(t, pos, nameUtf8, error)) {
-            return fail(lineNo, error);
+            return fail(at, error);
         }
-        std::u16string name;
         if (!detail::utf8ToUtf16Strict(nameUtf8, name))
-            return fail(lineNo, "a value name is not valid UTF-8");
+            return fail(at, "a value name is not valid UTF-8");
         std::string_view rest = trimLeft(t.substr(pos));
-        if (rest.empty() || rest[0] != '=') return fail(lineNo, "expected = after the value name");
+        if (rest.empty() || rest[0] != '=') return fail(at, "expected = after the value name");
         rest = trimLeft(rest.substr(1));
 
         DWORD type = 0;
         std::vector<BYTE> data;
         if (!rest.empty() && rest[0] == '"') {
             std::size_t p = 0;
-            std::string textUtf8;
-            if (!parseQuoted(rest, p, textUtf8, error)) return fail(lineNo, error);
+            if (!parseQuoted(rest, p, textUtf8, error)) return fail(at, error);
             if (!trim(rest.substr(p)).empty())
-                return fail(lineNo, "unexpected text after the closing quote");
-            std::u16string value;
-            if (!detail::utf8ToUtf16Strict(textUtf8, value))
-                return fail(lineNo, "a text is not valid UTF-8");
+                return fail(at, "unexpected text after the closing quote");
+            if (!stringBytes(textUtf8, scratch, data)) return fail(at, "a text is not valid UTF-8");
             type = kRegSz;
-            data = stringBytes(value);
         } else if (!rest.empty() && rest[0] == '-') {
-            return fail(lineNo, "value deletions (=-) do not belong in a registry file");
+            return fail(at, "value deletions (=-) do not belong in a registry file");
         } else if (startsWithNoCase(rest, "dword:")) {
             DWORD number = 0;
             if (!parseHex32(trim(rest.substr(6)), number))
-                return fail(lineNo, "dword: must be followed by 1 to 8 hex digits");
+                return fail(at, "dword: must be followed by 1 to 8 hex digits");
             type = kRegDword;
-            for (int k = 0; k < 4; ++k) data.push_back(static_cast<BYTE>(number >> (8 * k)));
+            data.resize(4);
+            for (int k = 0; k < 4; ++k) data[k] = static_cast<BYTE>(number >> (8 * k));
         } else if (startsWithNoCase(rest, "hex")) {
             std::string_view form = rest.substr(3);
             std::size_t colon = form.find(':');
-            if (colon == std::string_view::npos) return fail(lineNo, "hex must be followed by :");
+            if (colon == std::string_view::npos) return fail(at, "hex must be followed by :");
             std::string_view typeText = form.substr(0, colon);
             if (typeText.empty()) {
                 type = kRegBinary;
             } else if (typeText.size() < 3 || typeText.front() != '(' || typeText.back() != ')' ||
                        !parseHex32(typeText.substr(1, typeText.size() - 2), type)) {
-                return fail(lineNo, "hex(type): needs a type of 1 to 8 hex digits");
+                return fail(at, "hex(type): needs a type of 1 to 8 hex digits");
             }
             // Long byte lists go on over further lines, each line but the last ending in \.
             std::string bytes(form.substr(colon + 1));
             while (!bytes.empty() && bytes.back() == '\\') {
                 bytes.pop_back();
-                if (++i >= lines.size()) return fail(lineNo, "the file ends inside a hex list");
-                bytes += trim(lines[i]);
+                std::string_view more;
+                if (!nextLine(more)) return fail(at, "the file ends inside a hex list");
+                bytes += trim(more);
             }
             if (!parseHexBytes(bytes, data))
-                return fail(lineNo, "a hex list must be bytes of two hex digits between commas");
+                return fail(at, "a hex list must be bytes of two hex digits between commas");
         } else {
-            return fail(lineNo,
-                        "unknown kind of value (expected \"text\", dword:, hex: or hex(n):)");
+            return fail(at, "unknown kind of value (expected \"text\", dword:, hex: or hex(n):)");
         }
         current->setValue(name, type, std::move(data));
     }
@@ -396,23 +470,43 @@ void appendValue(std::string& out, const RegValue& v) {
     out += '\n';
 }
 
-void appendKey(std::string& out, const RegKey& key, const std::string& path, bool isRoot) {
-    if (!isRoot || !key.values.empty()) {
-        out += "\n[" + path + "]\n";
-        for (const auto& v : key.values) appendValue(out, v);
-    }
-    for (const auto& [folded, sub] : key.subkeys) {
-        std::string name;
-        detail::utf16ToUtf8Strict(sub->name, name);
-        appendKey(out, *sub, path + "\\" + name, false);
-    }
-}
-
 }  // namespace
 
 std::string formatRegistryText(const RegKey& root, std::string_view rootName) {
     std::string out = "REGEDIT4\n";
-    appendKey(out, root, std::string(rootName), true);
+    // Depth first in name order, without recursion: each level keeps where it stands and
+    // how long the path is up to it.
+    struct Level {
+        const RegKey* key;
+        decltype(root.subkeys.begin()) next;
+        std::size_t pathLength;
+    };
+    std::string path(rootName);
+    std::string name;
+    std::vector<Level> levels;
+    auto enter = [&](const RegKey& key, bool isRoot) {
+        if (!isRoot || !key.values.empty()) {
+            out += "\n[";
+            out += path;
+            out += "]\n";
+            for (const auto& v : key.values) appendValue(out, v);
+        }
+        levels.push_back(Level{&key, key.subkeys.begin(), path.size()});
+    };
+    enter(root, true);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.key->subkeys.end()) {
+            levels.pop_back();
+            continue;
+        }
+        const RegKey& sub = *(level.next++)->second;
+        path.resize(level.pathLength);
+        detail::utf16ToUtf8Strict(sub.name, name);
+        path += '\\';
+        path += name;
+        enter(sub, false);
+    }
     return out;
 }
 

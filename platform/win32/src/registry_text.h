@@ -25,10 +25,23 @@ struct RegValue {
     std::vector<BYTE> data;
 };
 
+// Orders names by their folded units, so that a key is found by any spelling of its name
+// without folding it into a new string first.
+struct FoldedLess {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const;
+};
+
 struct RegKey {
+    RegKey() = default;
+    RegKey(const RegKey&) = delete;
+    RegKey& operator=(const RegKey&) = delete;
+    // Frees the subtree level by level: a deep key must not exhaust the stack.
+    ~RegKey();
+
     std::u16string name;
-    std::vector<RegValue> values;                               // in the order they were created
-    std::map<std::u16string, std::unique_ptr<RegKey>> subkeys;  // by folded name
+    std::vector<RegValue> values;  // in the order they were created
+    std::map<std::u16string, std::unique_ptr<RegKey>, FoldedLess> subkeys;  // by folded name
 
     RegKey* findSubkey(std::u16string_view name) const;
     // The subkey of that name, created (with the name as given) when missing.
@@ -39,6 +52,9 @@ struct RegKey {
     // Replaces the data of an existing value (keeping its name) or appends a new one.
     void setValue(std::u16string_view name, DWORD type, std::vector<BYTE> data);
     bool removeValue(std::u16string_view name);
+
+private:
+    RegKey* m_nextToFree = nullptr;  // the destructor's list of keys still to free
 };
 
 struct ParseError {

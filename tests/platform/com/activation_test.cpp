@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -381,6 +382,49 @@ TEST(Activation, ClassRegisteredHereIsCreatedInAnotherProcess) {
     }
     std::string output;
     EXPECT_EQ(runHelper({"com_create_widget", "ComTest.Unknown"}, output), 1);
+}
+
+// What activation remembers of the registry is dropped when another process changes it: the
+// next call finds a class registered again elsewhere, and a ProgID's new class.
+TEST(Activation, RegistryChangedByAnotherProcessIsSeenByTheNextCall) {
+    ComScope com;
+    registerWidget();
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(kWidgetViProgId, &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_Widget);
+    IUnknown* object = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_Widget, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&object)),
+              S_OK);
+    object->Release();
+
+    // The same server in another place, registered there by a second process.
+    testsupport::TempDir folder;
+    const std::string moved = folder.str() + "/libmoved_widget.so";
+    std::filesystem::copy_file(kWidgetPath, moved);
+    const std::u16string clsidText = guidText(CLSID_Widget);
+    const std::string inprocKey =
+        "CLSID\\" + std::string(clsidText.begin(), clsidText.end()) + "\\InprocServer32";
+    std::string output;
+    ASSERT_EQ(runHelper({"reg_child", "set", "HKCR", inprocKey, "@", "sz", moved}, output), 0)
+        << output;
+    ASSERT_FALSE(isLoaded(moved));
+    ASSERT_EQ(CoCreateInstance(CLSID_Widget, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&object)),
+              S_OK);
+    EXPECT_TRUE(isLoaded(moved));
+    EXPECT_EQ(answerOf(object), kWidgetAnswer);
+    object->Release();
+
+    const std::u16string otherText = guidText(kOther);
+    ASSERT_EQ(runHelper({"reg_child", "set", "HKCR", "ComTest.Widget.1\\CLSID", "@", "sz",
+                         std::string(otherText.begin(), otherText.end())},
+                        output),
+              0);
+    ASSERT_EQ(CLSIDFromProgID(kWidgetViProgId, &clsid), S_OK);
+    EXPECT_EQ(clsid, kOther);
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(isLoaded(moved));
 }
 
 }  // namespace

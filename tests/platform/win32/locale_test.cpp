@@ -70,6 +70,26 @@ TEST(LocaleDefaults, UserDefaultComesFromRegistry) {
     }
 }
 
+// The user default is remembered, but a change by another process is seen by the next call.
+TEST(LocaleDefaults, UserDefaultFollowsAChangeByAnotherProcess) {
+    setUserLocale(u"00000407");
+    EXPECT_EQ(GetUserDefaultLCID(), 0x0407u);
+    EXPECT_EQ(GetUserDefaultLCID(), 0x0407u);
+    const std::string helper = testsupport::helperPath("reg_child").string();
+    std::string args[] = {helper, "set", "HKCU", "Control Panel\\International", "Locale", "sz",
+                          "0000040C"};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
+                    args[4].data(), args[5].data(), args[6].data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, helper.c_str(), nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(GetUserDefaultLCID(), 0x040Cu);
+    EXPECT_EQ(info(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL), u",");
+    EXPECT_EQ(info(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1), info(0x040C, LOCALE_SMONTHNAME1));
+}
+
 TEST(ThreadLocale, IsKeptPerThread) {
     ASSERT_TRUE(SetThreadLocale(0x040C));
     EXPECT_EQ(GetThreadLocale(), 0x040Cu);

@@ -421,20 +421,38 @@ TEST(RegistryFile, HandWrittenFileIsRead) {
 TEST(RegistryFile, AFileEditedInPlaceIsReadAgain) {
     const fs::path file = hiveFile("HKEY_CURRENT_USER");
     auto hive = [](const char* value) {
-        return std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"V\"=\"") + value +
-               "\"\n";
+        return std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"V\"=\"") + value + "\"\n";
     };
     writeFile(file, hive("one"));
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_EQ(queryText(key, u"V"), u"one");
     // Same file, same size, new text: a reader must not keep the tree it parsed before.
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
     writeFile(file, hive("two"));
     ASSERT_EQ(::stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(queryText(key, u"V"), u"two");
+    RegCloseKey(key);
+}
+
+TEST(RegistryFile, AFileBehindALinkEditedInPlaceIsReadAgain) {
+    testsupport::TempDir elsewhere;
+    const fs::path target = elsewhere.path() / "user.reg";
+    auto hive = [](const char* value) {
+        return std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"V\"=\"") + value + "\"\n";
+    };
+    writeFile(target, hive("one"));
+    fs::create_directories(testsupport::currentRegistryDir());
+    fs::create_symlink(target, hiveFile("HKEY_CURRENT_USER"));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(queryText(key, u"V"), u"one");
+    EXPECT_EQ(queryText(key, u"V"), u"one");
+    writeFile(target, hive("three"));  // another size: the link's target is checked by stat
+    EXPECT_EQ(queryText(key, u"V"), u"three");
     RegCloseKey(key);
 }
 
@@ -815,6 +833,86 @@ TEST(RegistryProcesses, InterruptedWriteLeavesOldFileWhole) {
         EXPECT_FALSE(fs::exists(temp));
     }
     RegCloseKey(key);
+}
+
+// A forked child shares nothing with its parent that would hide a change from either.
+TEST(RegistryProcesses, AChangeByAForkedChildIsSeenByItsParent) {
+    HKEY key = create(HKEY_CURRENT_USER, u"Software\\Forked");
+    ASSERT_EQ(setText(key, u"V", u"parent"), ERROR_SUCCESS);
+    EXPECT_EQ(queryText(key, u"V"), u"parent");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Written and read again here, before the parent reads.
+        const bool ok =
+            setText(key, u"V", u"child") == ERROR_SUCCESS && queryText(key, u"V") == u"child";
+        _exit(ok ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(queryText(key, u"V"), u"child");
+    RegCloseKey(key);
+}
+
+// A batch keeps its changes in memory, seen by its own calls, and writes them when its
+// outermost level ends.
+TEST(RegistryBatch, WritesItsChangesWhenItEnds) {
+    HKEY key = create(HKEY_CURRENT_USER, u"Software\\Batch");
+    ASSERT_EQ(setText(key, u"Before", u"kept"), ERROR_SUCCESS);
+    const fs::path user = hiveFile("HKEY_CURRENT_USER");
+    const std::string before = readFile(user);
+    {
+        win32::RegistryBatch outer;
+        {
+            win32::RegistryBatch inner;
+            for (int i = 0; i < 20; ++i) {
+                const std::u16string name = u"V" + std::u16string(1, u'a' + i);
+                ASSERT_EQ(setText(key, name.c_str(), name), ERROR_SUCCESS);
+            }
+            HKEY sub = create(key, u"Sub");
+            ASSERT_EQ(setText(sub, u"Deep", u"below"), ERROR_SUCCESS);
+            RegCloseKey(sub);
+            HKEY cls = create(HKEY_CLASSES_ROOT, u"Batch.Class\\CLSID");
+            ASSERT_EQ(setText(cls, nullptr, u"{X}"), ERROR_SUCCESS);
+            RegCloseKey(cls);
+            EXPECT_EQ(inner.commit(), ERROR_SUCCESS);
+        }
+        EXPECT_EQ(queryText(key, u"Vt"), u"Vt");
+        EXPECT_EQ(readFile(user), before);
+        EXPECT_FALSE(fs::exists(hiveFile("HKEY_LOCAL_MACHINE")));
+        EXPECT_EQ(outer.commit(), ERROR_SUCCESS);
+    }
+    const std::string after = readFile(user);
+    EXPECT_EQ(countOf(after, "\n\"V"), 20u);
+    EXPECT_NE(after.find("[HKEY_CURRENT_USER\\Software\\Batch\\Sub]\n\"Deep\"=\"below\""),
+              std::string::npos);
+    EXPECT_NE(readFile(hiveFile("HKEY_LOCAL_MACHINE"))
+                  .find("[HKEY_LOCAL_MACHINE\\Software\\Classes\\Batch.Class\\CLSID]\n@=\"{X}\""),
+              std::string::npos);
+    ChildResult child = runChild({"get", "HKCU", "Software\\Batch\\Sub", "Deep"});
+    EXPECT_EQ(child.out, "below\n");
+    EXPECT_EQ(win32::endRegistryBatch(), ERROR_INVALID_FUNCTION);  // none is open
+    RegCloseKey(key);
+}
+
+// Keys nested far deeper than a walk per level on the stack would survive are read and freed.
+TEST(RegistryFile, AVeryDeepKeyIsReadAndFreed) {
+    constexpr int kDepth = 200000;
+    std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER";
+    for (int i = 0; i < kDepth; ++i) text += "\\k";
+    text += "]\n\"Leaf\"=\"bottom\"\n";
+    const fs::path file = hiveFile("HKEY_CURRENT_USER");
+    writeFile(file, text);
+    DWORD subkeys = 0;
+    ASSERT_EQ(RegQueryInfoKeyW(HKEY_CURRENT_USER, nullptr, nullptr, nullptr, &subkeys, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subkeys, 1u);
+    EXPECT_EQ(enumKey(HKEY_CURRENT_USER, 0), u"k");
+    // A new file: the deep tree read before is freed.
+    writeFile(file, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"V\"=\"flat\"\n");
+    EXPECT_EQ(enumKey(HKEY_CURRENT_USER, 0), u"Software");
 }
 
 TEST(RegistryStorage, FolderFollowsTheEnvironment) {

@@ -3,8 +3,11 @@
 // HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE are kept as REGEDIT4 text files in the folder
 // named by OVLOV_REGISTRY_DIR (default: $XDG_CONFIG_HOME/ovlov/registry, else
 // $HOME/.config/ovlov/registry); HKEY_CLASSES_ROOT is HKEY_LOCAL_MACHINE\Software\Classes.
-// Every call reads the files afresh, so writes of other processes are seen at once.
+// Every call checks the files (one stat for a hive that has not changed), so writes of other
+// processes are seen at once.
 #pragma once
+
+#include <cstdint>
 
 #include "win32/errors.h"
 
@@ -88,3 +91,39 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
                          LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
                          LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
                          LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime);
+
+namespace win32 {
+
+// A batch holds the writes of one operation that writes many values (applying a registration
+// script, registering a server) in memory, under the hive's exclusive lock, taken at the
+// batch's first change of the hive; the outermost end writes each changed hive once
+// (atomically, as every write) and returns the first failure of those writes. Batches of
+// one thread nest. The thread's own calls see the batch's changes; other threads' calls wait
+// until it ends, as they would for another process's lock.
+LSTATUS beginRegistryBatch();
+LSTATUS endRegistryBatch();
+
+// Begins a batch and ends it with its scope, unless commit() ended it first.
+class RegistryBatch {
+public:
+    RegistryBatch() : m_open(beginRegistryBatch() == ERROR_SUCCESS) {}
+    ~RegistryBatch() { commit(); }
+    RegistryBatch(const RegistryBatch&) = delete;
+    RegistryBatch& operator=(const RegistryBatch&) = delete;
+    LSTATUS commit() {
+        if (!m_open) return ERROR_SUCCESS;
+        m_open = false;
+        return endRegistryBatch();
+    }
+
+private:
+    bool m_open;
+};
+
+// A number that changes whenever what this process reads of the hive behind a predefined
+// key (HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE) may have changed, checked
+// against the file as every call does; 0 when the hive cannot be read. What is derived from
+// registry values can be kept as long as the number stays the same.
+std::uint64_t registryChangeStamp(HKEY root);
+
+}  // namespace win32
