@@ -246,8 +246,8 @@ unsigned toCurrency(const void* src, unsigned type, DbCurrencyValue& out) {
         default: {
             Integer v;
             if (!readInteger(src, type, v)) return kDbNotSupported;
-            const bool ok = v.huge ? unsignedToCurrency(v.asUnsigned(), out)
-                                   : integerToCurrency(v.value, out);
+            const bool ok =
+                v.huge ? unsignedToCurrency(v.asUnsigned(), out) : integerToCurrency(v.value, out);
             return ok ? kDbSuccess : kDbNotSupported;
         }
     }
