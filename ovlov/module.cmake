@@ -20,7 +20,10 @@ target_include_directories(ovlov_core PRIVATE ${PROJECT_SOURCE_DIR}/platform/ent
 target_link_libraries(ovlov_core PUBLIC ovlov_services udex_util typelib javadbdll_client orb atl
                       vevid com win32)
 
-ovlov_add_com_module(ovlov SOURCES src/ovlov_dll.cpp LINK ovlov_core)
+# The database-driver common layer goes in whole: nothing in the module calls it yet, and its
+# routines are there for the drivers built on it.
+ovlov_add_com_module(ovlov SOURCES src/ovlov_dll.cpp
+                     LINK ovlov_core "$<LINK_LIBRARY:WHOLE_ARCHIVE,dbcommon>")
 ovlov_add_module_resources(ovlov)
 # Every symbol the module uses is resolved when it is linked, not when a host loads it. (The
 # sanitizers' run time comes from the host program, so that build leaves this out.)

@@ -23,7 +23,6 @@
 std::atomic<bool> g_useKMNLOVServer{false};
 bool g_javaServerStarted = false;
 ATL::CComPtr<IUnknown> g_keptWQDocument;
-ResDllManager* g_resDllManager = nullptr;
 
 namespace {
 

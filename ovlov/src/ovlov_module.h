@@ -14,8 +14,7 @@ extern std::atomic<bool> g_useKMNLOVServer;
 extern bool g_javaServerStarted;
 // The first page-server document opened in the process. Guarded by g_lovModuleLock.
 extern ATL::CComPtr<IUnknown> g_keptWQDocument;
-// The one resource-string manager. Guarded by g_lovModuleLock.
-extern ResDllManager* g_resDllManager;
+// g_resDllManager, the one resource-string manager, is declared in ovlov/resdllmgr.h.
 
 // What "TVX_USE_KMNLOVSERVER" says: on for a non-zero base-10 number or "true" in any case.
 bool useKMNLOVServerSetting(const SWCharString& value);

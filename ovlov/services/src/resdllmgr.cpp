@@ -4,6 +4,8 @@
 #include "ovlov/module_settings.h"
 #include "vevid/locale_names.h"
 
+ResDllManager* g_resDllManager = nullptr;
+
 namespace {
 
 constexpr LCID kDefaultLocale = 1033;

@@ -29,3 +29,8 @@ private:
     SResCollectionPtr m_collection;
     bool m_initialized = false;
 };
+
+// The one resource-string manager of the process, set up at module start-up and destroyed at
+// detach; null outside that time. Guarded by g_lovModuleLock. The other subsystems read their
+// localized texts through it.
+extern ResDllManager* g_resDllManager;
