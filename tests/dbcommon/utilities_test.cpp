@@ -28,15 +28,7 @@ OVLOV_MODULE_RESOURCES({}, kStrings, nullptr);
 namespace {
 
 void setString(HKEY root, const SWCharString& key, const char16_t* name, const char16_t* value) {
-    HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
-                              nullptr),
-              ERROR_SUCCESS);
-    const SWCharString text(value);
-    EXPECT_EQ(RegSetValueExW(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                             static_cast<DWORD>((text.length() + 1) * sizeof(char16_t))),
-              ERROR_SUCCESS);
-    RegCloseKey(h);
+    testsupport::setRegistryString(root, key.c_str(), name, value);
 }
 
 SWCharString settingsKey(const char16_t* subKey) {

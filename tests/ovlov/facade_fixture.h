@@ -34,13 +34,7 @@ inline std::u16string wide(const std::string& s) {
 
 inline void setString(HKEY root, const char16_t* key, const char16_t* name,
                       const std::u16string& value) {
-    HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExW(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                             static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))),
-              ERROR_SUCCESS);
-    RegCloseKey(h);
+    testsupport::setRegistryString(root, key, name, value);
 }
 
 inline void setDword(HKEY root, const char16_t* key, const char16_t* name, DWORD value) {

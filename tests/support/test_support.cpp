@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "win32/registry.h"
+
 namespace testsupport {
 
 TempDir::TempDir() {
@@ -53,5 +55,16 @@ RegistryPerTest* g_registryListener = [] {
 }  // namespace
 
 std::filesystem::path currentRegistryDir() { return g_registryListener->dir(); }
+
+void setRegistryString(HKEY root, const char16_t* key, const char16_t* name,
+                       const std::u16string& value) {
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+}
 
 }  // namespace testsupport

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "win32/types.h"
+
 namespace testsupport {
 
 // Name of the variable that tells the registry layer where its files are.
@@ -28,5 +30,9 @@ std::filesystem::path helperPath(const std::string& name);
 
 // The registry folder of the running test; every test starts with its own, empty one.
 std::filesystem::path currentRegistryDir();
+
+// Writes a REG_SZ value, creating the key; a failure fails the test.
+void setRegistryString(HKEY root, const char16_t* key, const char16_t* name,
+                       const std::u16string& value);
 
 }  // namespace testsupport
