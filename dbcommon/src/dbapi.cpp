@@ -197,7 +197,8 @@ DbLogonInfo::DbLogonInfo(const DbLogonInfo* source)
     if (source == nullptr) return;
     if (source->structSize >= 18)
         binaryData = copyBytes(source->binaryData, source->binaryDataLength, binaryDataLength);
-    if (source->structSize >= 24) enterpriseSessionManager = copyRecord(source->enterpriseSessionManager);
+    if (source->structSize >= 24)
+        enterpriseSessionManager = copyRecord(source->enterpriseSessionManager);
 }
 
 void DbLogonInfo::release() {

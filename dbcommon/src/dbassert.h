@@ -13,8 +13,8 @@ inline void reportAssertion(const char* sourceFile, int line, const char* text) 
 }  // namespace dbcommon::detail
 
 // Reports text when cond does not hold.
-#define DB_ASSERT(cond, text)                                                      \
-    do {                                                                           \
+#define DB_ASSERT(cond, text)                                                    \
+    do {                                                                         \
         if (g_assertsEnabled && !(cond)) LogAssert(kSourceFile, __LINE__, text); \
     } while (0)
 // Reports text unconditionally (a branch that must not be reached).

@@ -246,8 +246,8 @@ unsigned toCurrency(const void* src, unsigned type, DbCurrencyValue& out) {
         default: {
             Integer v;
             if (!readInteger(src, type, v)) return kDbNotSupported;
-            const bool ok = v.huge ? unsignedToCurrency(v.asUnsigned(), out)
-                                   : integerToCurrency(v.value, out);
+            const bool ok =
+                v.huge ? unsignedToCurrency(v.asUnsigned(), out) : integerToCurrency(v.value, out);
             return ok ? kDbSuccess : kDbNotSupported;
         }
     }
@@ -435,8 +435,11 @@ unsigned storeText(const SWCharString& text, void* dest, std::size_t size) {
     return kDbSuccess;
 }
 
+// The types that hold a value this file can read (a blob is read as a handle and converts to
+// nothing).
 bool isKnownSource(unsigned type) {
-    return type <= int64uValue || type == rawPointerValue || type == comInterfaceValue;
+    return (type <= int64uValue && type != transitMemoValue) || type == rawPointerValue ||
+           type == comInterfaceValue;
 }
 
 // The source as wide text when it is ANSI text; otherwise source itself.
@@ -477,6 +480,12 @@ unsigned DbConvertValue(const void* source, unsigned sourceType, bool ansi, void
     const bool fixed = destType != stringValue && IsFixedSizeValue(destType);
     if (fixed && destSize < getFixedValueSize(destType)) return kDbBufferTooSmall;
 
+    // Types without a value of their own (transit memo, pointer kinds) convert to nothing, not
+    // even to themselves.
+    if (!isKnownSource(sourceType)) {
+        if (sourceType > int64uValue) DB_REPORT("FALSE");
+        return kDbNotSupported;
+    }
     WideSource wide;
     if (sourceType == destType) {
         if (destType != stringValue) {
@@ -486,10 +495,6 @@ unsigned DbConvertValue(const void* source, unsigned sourceType, bool ansi, void
         if (const unsigned r = widenSource(source, sourceType, ansi, wide); r != kDbSuccess)
             return r;
         return storeText(static_cast<const WCHAR*>(wide.buffer), dest, destSize);
-    }
-    if (!isKnownSource(sourceType)) {
-        if (sourceType > int64uValue) DB_REPORT("FALSE");
-        return kDbNotSupported;
     }
     if (const unsigned r = widenSource(source, sourceType, ansi, wide); r != kDbSuccess) return r;
     const void* src = wide.buffer;

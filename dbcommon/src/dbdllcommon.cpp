@@ -92,7 +92,9 @@ int compareInterfaces(const void* a, const void* b) {
     IUnknown* u2 = nullptr;
     p1->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&u1));
     p2->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&u2));
-    if (u1 != u2) result = reinterpret_cast<std::uintptr_t>(u1) < reinterpret_cast<std::uintptr_t>(u2) ? -1 : 1;
+    if (u1 != u2)
+        result =
+            reinterpret_cast<std::uintptr_t>(u1) < reinterpret_cast<std::uintptr_t>(u2) ? -1 : 1;
     if (u1 != nullptr) u1->Release();
     if (u2 != nullptr) u2->Release();
     return result;
@@ -362,9 +364,8 @@ int compareValueData(const void* a, const void* b, unsigned type, bool caseSensi
 }
 
 std::int64_t DbCurrencyValue::value() const {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(high))
-                                      << 32) |
-                                     low);
+    return static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32) | low);
 }
 
 void DbCurrencyValue::setValue(std::int64_t v) {

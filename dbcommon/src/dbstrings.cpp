@@ -53,8 +53,8 @@ WCHAR* ansiToWideWithCodePage(const char* text, UINT codePage) {
     return copy;
 }
 
-int convertAnsiToWide(std::size_t* converted, WCHAR* dest, std::size_t destSize,
-                      const char* source, std::size_t count) {
+int convertAnsiToWide(std::size_t* converted, WCHAR* dest, std::size_t destSize, const char* source,
+                      std::size_t count) {
     const int saved = errno;
     errno = 0;
     std::size_t n = 0;
@@ -111,8 +111,8 @@ int splitPathAnsi(const char* path, char* drive, std::size_t driveSize, char* di
     return _splitpath_s(path, drive, driveSize, dir, dirSize, name, nameSize, ext, extSize);
 }
 
-char* dbcommon::detail::copyAnsiBoundedInCodePage(char* dest, const char* source,
-                                                  std::size_t size, UINT codePage) {
+char* dbcommon::detail::copyAnsiBoundedInCodePage(char* dest, const char* source, std::size_t size,
+                                                  UINT codePage) {
     if (dest == nullptr || size == 0) return nullptr;
     if (source == nullptr) source = "";
     std::size_t used = 0;

@@ -171,8 +171,8 @@ double DbDateTimeValue::toVariantDate() const {
     if (julianDay == kNoDate) {
         datePart = kNoDateVariant;
     } else {
-        const double shifted =
-            std::trunc(static_cast<double>(getYearShift()) * 365.25 + static_cast<double>(julianDay));
+        const double shifted = std::trunc(static_cast<double>(getYearShift()) * 365.25 +
+                                          static_cast<double>(julianDay));
         if (shifted >= static_cast<double>(kVariantEpoch)) {
             datePart = shifted - static_cast<double>(kVariantEpoch);
         } else if (shifted >= 0.0) {

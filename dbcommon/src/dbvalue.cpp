@@ -97,9 +97,9 @@ unsigned DbValue::assign(const DbValue* source) {
         case DbRangeValueKind: {
             const auto* range = static_cast<const DbRangeValue*>(source->value);
             if (range != nullptr) {
-                value = new (std::nothrow) DbRangeValue(dataType, range->startValue,
-                                                        range->includeStart, range->endValue,
-                                                        range->includeEnd);
+                value = new (std::nothrow)
+                    DbRangeValue(dataType, range->startValue, range->includeStart, range->endValue,
+                                 range->includeEnd);
                 if (value == nullptr) return kDbNoMemory;
             }
             valueKind = DbRangeValueKind;
@@ -127,8 +127,8 @@ unsigned DbValue::assign(const DbValue* source) {
         }
         case DbFieldInfoValueKind:
             if (source->value != nullptr)
-                value = new (std::nothrow)
-                    DbFieldInfo(static_cast<const DbFieldInfo*>(source->value));
+                value =
+                    new (std::nothrow) DbFieldInfo(static_cast<const DbFieldInfo*>(source->value));
             valueKind = DbFieldInfoValueKind;
             return kDbSuccess;
         case DbParameterInfoValueKind:
@@ -154,13 +154,13 @@ void* DbValue::setSingleValue(unsigned type, void* data, bool copy) {
 DbRangeValue::DbRangeValue(unsigned type, const DbValue* start, DbBool includeStartFlag,
                            const DbValue* end, DbBool includeEndFlag)
     : includeStart(includeStartFlag), includeEnd(includeEndFlag) {
-    startValue = start != nullptr ? new (std::nothrow) DbValue(start)
-                                  : new (std::nothrow) DbValue(type);
+    startValue =
+        start != nullptr ? new (std::nothrow) DbValue(start) : new (std::nothrow) DbValue(type);
     endValue = end != nullptr ? new (std::nothrow) DbValue(end) : new (std::nothrow) DbValue(type);
-    DB_ASSERT(startValue != nullptr && !startValue->hasRangeValue() &&
-                  !startValue->hasMultipleValues(),
-              "startValue != NULL && !startValue->hasRangeValue () && "
-              "!startValue->hasMultipleValues ()");
+    DB_ASSERT(
+        startValue != nullptr && !startValue->hasRangeValue() && !startValue->hasMultipleValues(),
+        "startValue != NULL && !startValue->hasRangeValue () && "
+        "!startValue->hasMultipleValues ()");
     DB_ASSERT(endValue != nullptr && !endValue->hasRangeValue() && !endValue->hasMultipleValues(),
               "endValue != NULL && !endValue->hasRangeValue () && "
               "!endValue->hasMultipleValues ()");

@@ -57,8 +57,7 @@ DbProperties::DbProperties(const DbProperties* source) {
     if (items == nullptr) return;
     count = source->count;
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (source->items[i] != nullptr)
-            items[i] = new (std::nothrow) DbProperty(source->items[i]);
+        if (source->items[i] != nullptr) items[i] = new (std::nothrow) DbProperty(source->items[i]);
     }
 }
 

@@ -223,6 +223,9 @@ const std::vector<Conversion>& conversions() {
         {"pointer kind 19", pointerValue, raw(1), int32sValue, 600, {}},
         {"to transit memo", int32sValue, raw(1), transitMemoValue, 600, {}},
         {"to kind 19", int32sValue, raw(1), pointerValue, 600, {}},
+        {"transit memo to itself", transitMemoValue, raw(1), transitMemoValue, 600, {}},
+        {"kind 22 to itself", unknownValue, raw(1), unknownValue, 600, {}},
+        {"unknown to number", undefinedValueType, raw(1.0), numberValue, 600, {}},
         // ---- 601: the destination is too small ----
         {"number to int8u into 0 bytes", numberValue, raw(1.0), int8uValue, 601, {}, 0},
         {"number to int32 into 3 bytes", numberValue, raw(1.0), int32sValue, 601, {}, 3},

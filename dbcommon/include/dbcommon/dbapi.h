@@ -21,16 +21,16 @@ struct DbTableInfo {
     WCHAR* alias = nullptr;
     DbBool isFlat = 0;
     DbBool isLinkable = 0;
-    WCHAR* externalIndexes = nullptr;        // copied from 40
-    DbBool maintainPre9Behaviour = 0;        // from 42
-    WCHAR* fileName = nullptr;               // from 48
-    unsigned char* binaryData = nullptr;     // from 58, with its length
+    WCHAR* externalIndexes = nullptr;     // copied from 40
+    DbBool maintainPre9Behaviour = 0;     // from 42
+    WCHAR* fileName = nullptr;            // from 48
+    unsigned char* binaryData = nullptr;  // from 58, with its length
     std::uint32_t binaryDataLength = 0;
-    DbBool canFreeBinaryData = 1;            // never copied: a copy owns its buffer
-    WCHAR** qualifiersDescription = nullptr; // from 64, nQualifiers entries
-    DbBool isStoredProcedureTable = 0;       // from 66
-    DbBool hasQualifiersDescription = 0;     // from 68
-    DbProperties* properties = nullptr;      // from 76; never null after construction or copy
+    DbBool canFreeBinaryData = 1;             // never copied: a copy owns its buffer
+    WCHAR** qualifiersDescription = nullptr;  // from 64, nQualifiers entries
+    DbBool isStoredProcedureTable = 0;        // from 66
+    DbBool hasQualifiersDescription = 0;      // from 68
+    DbProperties* properties = nullptr;       // from 76; never null after construction or copy
 
     DbTableInfo();
     explicit DbTableInfo(const DbTableInfo* source);
@@ -97,7 +97,7 @@ struct DbLogonInfo {
     DbProperties* logonProperties = nullptr;  // never null after construction or copy
     unsigned char* binaryData = nullptr;      // from 18, with its length
     std::uint32_t binaryDataLength = 0;
-    DbBool canFreeBinaryData = 1;             // never copied
+    DbBool canFreeBinaryData = 1;                 // never copied
     DbValue* enterpriseSessionManager = nullptr;  // from 24
 
     DbLogonInfo();
@@ -302,11 +302,11 @@ struct DbQueryOptions {
     DbBool asyncExecution = 0;
     DbBool scrollableCursorRequired = 0;
     DbBool bookmarksRequired = 0;
-    DbBool rangeInfoAddedFromLinkInfo = 0;       // from 16
-    DbQueryModifications* queryMods = nullptr;   // from 20, owned
-    DbBool useRobustPlan = 0;                    // from 22
-    DbBool maintainPre9Behaviour = 0;            // from 24
-    DbBool linkOrderingEnforced = 0;             // from 26
+    DbBool rangeInfoAddedFromLinkInfo = 0;      // from 16
+    DbQueryModifications* queryMods = nullptr;  // from 20, owned
+    DbBool useRobustPlan = 0;                   // from 22
+    DbBool maintainPre9Behaviour = 0;           // from 24
+    DbBool linkOrderingEnforced = 0;            // from 26
 
     DbQueryOptions() = default;
     explicit DbQueryOptions(const DbQueryOptions* source);

@@ -20,6 +20,11 @@ inline constexpr unsigned kDbBadArgument = 12;
 inline constexpr unsigned kDbNothingMore = 500;
 inline constexpr unsigned kDbNotSupported = 600;
 inline constexpr unsigned kDbBufferTooSmall = 601;
+// A join-tree operation met a node of the wrong kind or an occupied slot; the same for a link
+// tree, or a missing operand; a link leaf holding neither a field nor a constant.
+inline constexpr unsigned kDbJoinTreeMisuse = 801;
+inline constexpr unsigned kDbLinkTreeMisuse = 802;
+inline constexpr unsigned kDbBadLinkLeaf = 803;
 
 // The codes of the driver interface's value types, and three of the layer's own.
 enum DbValueType : unsigned {

@@ -11,7 +11,7 @@
 struct DbErrorInfo {
     DbErrorInfo* childError = nullptr;  // owned: the rest of the chain
     std::uint32_t errCode = 0;
-    WCHAR* errmsg = nullptr;            // owned, may be null
+    WCHAR* errmsg = nullptr;  // owned, may be null
     std::uint32_t nativeCode = 0;
 
     DbErrorInfo() = default;

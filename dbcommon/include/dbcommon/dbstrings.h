@@ -20,8 +20,8 @@ WCHAR* ansiToWideWithCodePage(const char* text, UINT codePage);
 // At most min(count, destSize) characters of source converted into dest (terminated when there
 // is room); *converted receives that number plus one unless the arguments were refused. The
 // caller's errno is kept; the result is the conversion's errno (0 on success).
-int convertAnsiToWide(std::size_t* converted, WCHAR* dest, std::size_t destSize,
-                      const char* source, std::size_t count);
+int convertAnsiToWide(std::size_t* converted, WCHAR* dest, std::size_t destSize, const char* source,
+                      std::size_t count);
 
 std::size_t ansiLength(const char* text);
 

@@ -28,8 +28,7 @@ struct DbDateTimeValue {
 
     // The day number of the date; no validation.
     static std::uint32_t julianDayFromDate(short year, USHORT month, USHORT day);
-    static void dateFromJulianDay(std::uint32_t julianDay, short& year, USHORT& month,
-                                  USHORT& day);
+    static void dateFromJulianDay(std::uint32_t julianDay, short& year, USHORT& month, USHORT& day);
     // The day number of a valid date, else kNoDate.
     static std::uint32_t checkedJulianDay(short year, USHORT month, USHORT day);
     static bool isLeapYear(short year);

@@ -17,7 +17,7 @@ unsigned char lowerAscii(unsigned char c) {
 bool copyPart(char* out, std::size_t size, std::string_view part) {
     if (out == nullptr) return true;
     if (part.size() + 1 > size) return false;
-    std::memcpy(out, part.data(), part.size());
+    if (!part.empty()) std::memcpy(out, part.data(), part.size());
     out[part.size()] = 0;
     return true;
 }
