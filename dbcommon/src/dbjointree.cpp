@@ -45,7 +45,7 @@ template <class Node>
 unsigned nextOperator(Node* root, Node** out, bool leftRequired) {
     if (out != nullptr) *out = nullptr;
     if (root->visited) return kDbNothingMore;
-    const unsigned wrongKind = leftRequired ? kDbWrongJoinNode : kDbWrongLinkNode;
+    const unsigned wrongKind = leftRequired ? kDbJoinTreeMisuse : kDbLinkTreeMisuse;
     Node* node = root;
     for (;;) {
         if (!isOperator(node)) return wrongKind;
@@ -106,8 +106,8 @@ void joinLines(std::vector<SWCharString>& lines, const DbJoinTreeNode* node, int
     SWCharString line = nodeLine(depth, label, node, node->operatorType);
     line += u",parent=0x" + hex(node->parent);
     if (isLeaf(node))
-        line += u",table=" + textOf(node->table != nullptr ? node->table->fullyQualifiedName
-                                                            : nullptr);
+        line +=
+            u",table=" + textOf(node->table != nullptr ? node->table->fullyQualifiedName : nullptr);
     lines.push_back(line);
     linkLines(lines, node->linkTree, depth + 1, u"LinkTreeRoot");
     joinLines(lines, node->fromSubTree, depth + 1, u"fromSubJoinTree");
@@ -116,7 +116,8 @@ void joinLines(std::vector<SWCharString>& lines, const DbJoinTreeNode* node, int
 }
 
 void writeLines(const std::vector<SWCharString>& lines, int traceLevel) {
-    for (const SWCharString& line : lines) LogTrace(kSourceFile, __LINE__, line.c_str(), traceLevel);
+    for (const SWCharString& line : lines)
+        LogTrace(kSourceFile, __LINE__, line.c_str(), traceLevel);
 }
 
 }  // namespace
@@ -174,7 +175,7 @@ void DbLinkTreeNode::setText(const WCHAR* newText) {
 }
 
 unsigned DbLinkTreeNode::attach(DbLinkTreeNode*& slot, DbLinkTreeNode* node) {
-    if (node == nullptr || slot != nullptr || isLeaf(this)) return kDbWrongLinkNode;
+    if (node == nullptr || slot != nullptr || isLeaf(this)) return kDbLinkTreeMisuse;
     nodeKind = DbOperatorNode;
     slot = node;
     node->parent = this;
@@ -190,24 +191,24 @@ unsigned DbLinkTreeNode::setToSubTree(DbLinkTreeNode* node) {
 }
 
 unsigned DbLinkTreeNode::getFromSubTree(DbLinkTreeNode** node) const {
-    if (!isOperator(this)) return kDbWrongLinkNode;
+    if (!isOperator(this)) return kDbLinkTreeMisuse;
     if (node != nullptr) *node = fromSubTree;
     return kDbSuccess;
 }
 
 unsigned DbLinkTreeNode::getToSubTree(DbLinkTreeNode** node) const {
-    if (!isOperator(this)) return kDbWrongLinkNode;
+    if (!isOperator(this)) return kDbLinkTreeMisuse;
     if (node != nullptr) *node = toSubTree;
     return kDbSuccess;
 }
 
 unsigned DbLinkTreeNode::valueOf(const DbLinkTreeNode* child, DbValue** out) const {
-    if (!isOperator(this)) return kDbWrongLinkNode;
+    if (!isOperator(this)) return kDbLinkTreeMisuse;
     if (child == nullptr) {
         if (out != nullptr) *out = nullptr;
         return kDbSuccess;
     }
-    if (!isLeaf(child)) return kDbWrongLinkNode;
+    if (!isLeaf(child)) return kDbLinkTreeMisuse;
     if (out != nullptr) *out = child->value;
     return kDbSuccess;
 }
@@ -221,15 +222,15 @@ unsigned DbLinkTreeNode::getToValue(DbValue** out) const {
 }
 
 unsigned DbLinkTreeNode::setValue(DbValue* newValue) {
-    if (!isLeaf(this) || value != nullptr) return kDbWrongLinkNode;
+    if (!isLeaf(this) || value != nullptr) return kDbLinkTreeMisuse;
     value = newValue;
     return kDbSuccess;
 }
 
 unsigned DbLinkTreeNode::attachValue(DbLinkTreeNode*& slot, DbValue* newValue) {
-    if (isLeaf(this)) return kDbWrongLinkNode;
+    if (isLeaf(this)) return kDbLinkTreeMisuse;
     nodeKind = DbOperatorNode;
-    if (slot != nullptr) return kDbWrongLinkNode;
+    if (slot != nullptr) return kDbLinkTreeMisuse;
     auto* leaf = new (std::nothrow) DbLinkTreeNode();
     if (leaf == nullptr) return kDbNoMemory;
     leaf->nodeKind = DbLeafNode;
@@ -251,7 +252,7 @@ unsigned DbLinkTreeNode::operandClass(const DbLinkTreeNode* child, std::uint32_t
     std::uint32_t dummy = 0;
     std::uint32_t& result = out != nullptr ? *out : dummy;
     result = DbLinkOperandUndetermined;
-    if (!isOperator(this)) return kDbWrongLinkNode;
+    if (!isOperator(this)) return kDbLinkTreeMisuse;
     if (child == nullptr) {
         result = DbLinkOperandNone;
     } else if (isOperator(child)) {
@@ -308,7 +309,7 @@ unsigned DbLinkTreeNode::walkSide(DbLinkTreeNode* child, DbBool& sideVisited, bo
                                   unsigned side, DbFieldInfo** field) {
     if (child == nullptr) {
         sideVisited = 1;
-        return kDbWrongLinkNode;
+        return kDbLinkTreeMisuse;
     }
     if (isOperator(child)) {
         // The side filter holds for the leaves of every operator below as well.
@@ -325,7 +326,7 @@ unsigned DbLinkTreeNode::walkSide(DbLinkTreeNode* child, DbBool& sideVisited, bo
 }
 
 unsigned DbLinkTreeNode::nextField(unsigned side, DbFieldInfo** field) {
-    if (!isOperator(this)) return kDbWrongLinkNode;
+    if (!isOperator(this)) return kDbLinkTreeMisuse;
     if (!fromVisited) {
         const unsigned r = walkSide(fromSubTree, fromVisited, side != DbToSide, side, field);
         if (r != kDbNothingMore) return r;
@@ -343,7 +344,7 @@ unsigned DbLinkTreeNode::nextFieldTable(unsigned side, DbTableInfo** table) {
     DbFieldInfo* field = nullptr;
     const unsigned r = nextField(side, &field);
     if (r != kDbSuccess) return r;
-    if (field->table == nullptr) return kDbWrongLinkNode;
+    if (field->table == nullptr) return kDbLinkTreeMisuse;
     if (table != nullptr) *table = field->table;
     return kDbSuccess;
 }
@@ -386,8 +387,8 @@ DbJoinTreeNode::DbJoinTreeNode(const DbJoinTreeNode* source) {
             const DbJoinTreeNode* child;
             DbJoinTreeNode** slot;
         };
-        for (const Side side : {Side{source->fromSubTree, &fromSubTree},
-                                Side{source->toSubTree, &toSubTree}}) {
+        for (const Side side :
+             {Side{source->fromSubTree, &fromSubTree}, Side{source->toSubTree, &toSubTree}}) {
             if (isLeaf(side.child)) {
                 attachTable(*side.slot, side.child->table);
             } else if (isOperator(side.child)) {
@@ -427,24 +428,24 @@ void DbJoinTreeNode::setLinkTree(DbLinkTreeNode* root) {
 }
 
 unsigned DbJoinTreeNode::getFromSubTree(DbJoinTreeNode** node) const {
-    if (!isOperator(this)) return kDbWrongJoinNode;
+    if (!isOperator(this)) return kDbJoinTreeMisuse;
     if (node != nullptr) *node = fromSubTree;
     return kDbSuccess;
 }
 
 unsigned DbJoinTreeNode::getToSubTree(DbJoinTreeNode** node) const {
-    if (!isOperator(this)) return kDbWrongJoinNode;
+    if (!isOperator(this)) return kDbJoinTreeMisuse;
     if (node != nullptr) *node = toSubTree;
     return kDbSuccess;
 }
 
 unsigned DbJoinTreeNode::tableOf(const DbJoinTreeNode* child, DbTableInfo** out) const {
-    if (!isOperator(this)) return kDbWrongJoinNode;
+    if (!isOperator(this)) return kDbJoinTreeMisuse;
     if (child == nullptr) {
         if (out != nullptr) *out = nullptr;
         return kDbSuccess;
     }
-    if (!isLeaf(child)) return kDbWrongJoinNode;
+    if (!isLeaf(child)) return kDbJoinTreeMisuse;
     if (out != nullptr) *out = child->table;
     return kDbSuccess;
 }
@@ -461,7 +462,7 @@ unsigned DbJoinTreeNode::operandClass(const DbJoinTreeNode* child, std::uint32_t
     std::uint32_t dummy = 0;
     std::uint32_t& result = out != nullptr ? *out : dummy;
     result = DbJoinOperandUnknown;
-    if (!isOperator(this)) return kDbWrongJoinNode;
+    if (!isOperator(this)) return kDbJoinTreeMisuse;
     if (child == nullptr)
         result = DbJoinOperandNone;
     else if (isOperator(child))
@@ -469,7 +470,7 @@ unsigned DbJoinTreeNode::operandClass(const DbJoinTreeNode* child, std::uint32_t
     else if (isLeaf(child))
         result = DbJoinOperandTable;
     else
-        return kDbWrongJoinNode;
+        return kDbJoinTreeMisuse;
     return kDbSuccess;
 }
 
@@ -482,15 +483,15 @@ unsigned DbJoinTreeNode::getToClass(std::uint32_t* out) const {
 }
 
 unsigned DbJoinTreeNode::setTable(DbTableInfo* newTable) {
-    if (!isLeaf(this) || table != nullptr) return kDbWrongJoinNode;
+    if (!isLeaf(this) || table != nullptr) return kDbJoinTreeMisuse;
     table = newTable;
     return kDbSuccess;
 }
 
 unsigned DbJoinTreeNode::attachTable(DbJoinTreeNode*& slot, DbTableInfo* newTable) {
-    if (isLeaf(this)) return kDbWrongJoinNode;
+    if (isLeaf(this)) return kDbJoinTreeMisuse;
     nodeKind = DbOperatorNode;
-    if (slot != nullptr) return kDbWrongJoinNode;
+    if (slot != nullptr) return kDbJoinTreeMisuse;
     auto* leaf = new (std::nothrow) DbJoinTreeNode();
     if (leaf == nullptr) return kDbNoMemory;
     leaf->nodeKind = DbLeafNode;
@@ -509,7 +510,7 @@ unsigned DbJoinTreeNode::setToTable(DbTableInfo* newTable) {
 }
 
 unsigned DbJoinTreeNode::setToSubTree(DbJoinTreeNode* node) {
-    if (isLeaf(this)) return kDbWrongJoinNode;
+    if (isLeaf(this)) return kDbJoinTreeMisuse;
     nodeKind = DbOperatorNode;
     if (node != toSubTree) {
         // The node owns its subtrees: the one replaced goes.
@@ -561,7 +562,7 @@ unsigned DbJoinTreeNode::nextTable(DbTableInfo** out) {
             if (left->nextTable(out) == kDbSuccess) return kDbSuccess;
             fromVisited = 1;
         } else {
-            return kDbWrongJoinNode;
+            return kDbJoinTreeMisuse;
         }
     }
     if (toVisited) return kDbNothingMore;
@@ -575,7 +576,7 @@ unsigned DbJoinTreeNode::nextTable(DbTableInfo** out) {
         if (out != nullptr) *out = right->table;
         return kDbSuccess;
     }
-    if (!isOperator(right)) return kDbWrongJoinNode;
+    if (!isOperator(right)) return kDbJoinTreeMisuse;
     if (right->nextTable(out) == kDbSuccess) return kDbSuccess;
     toVisited = 1;
     return kDbNothingMore;
@@ -588,7 +589,7 @@ unsigned DbJoinTreeNode::resetWalk(unsigned mode) {
         visited = 0;
     for (DbJoinTreeNode* child : {fromSubTree, toSubTree}) {
         if (child == nullptr || isLeaf(child)) continue;
-        if (!isOperator(child)) return kDbWrongJoinNode;
+        if (!isOperator(child)) return kDbJoinTreeMisuse;
         if (const unsigned r = child->resetWalk(mode); r != kDbSuccess) return r;
     }
     return kDbSuccess;
@@ -600,7 +601,7 @@ unsigned DbJoinTreeNode::clearTexts() {
     if (linkTree != nullptr) linkTree->clearTexts();
     for (DbJoinTreeNode* child : {fromSubTree, toSubTree}) {
         if (child == nullptr || isLeaf(child)) continue;
-        if (!isOperator(child)) return kDbWrongJoinNode;
+        if (!isOperator(child)) return kDbJoinTreeMisuse;
         if (const unsigned r = child->clearTexts(); r != kDbSuccess) return r;
     }
     return kDbSuccess;

@@ -63,8 +63,8 @@ DbQueryDefinition::DbQueryDefinition(const DbQueryDefinition* source) {
     if (source == nullptr) return;
     structSize = source->structSize;
     tables = copyRecordArray(source->tables, source->nTables, nTables);
-    requiredFields = copyRecordArray(source->requiredFields, source->nRequiredFields,
-                                     nRequiredFields);
+    requiredFields =
+        copyRecordArray(source->requiredFields, source->nRequiredFields, nRequiredFields);
     for (std::uint32_t i = 0; i < nRequiredFields; ++i) {
         DB_ASSERT(requiredFields[i] != nullptr, "requiredFields[reqFieldN] != NULL");
         repointField(source, requiredFields[i]);

@@ -55,7 +55,8 @@ std::vector<PatternElement> parsePattern(const SWCharString& pattern, char16_t s
         const char16_t c = pattern[i];
         if (c == escape) {
             // An escape at the very end is ignored.
-            if (i + 1 < pattern.length()) elements.push_back({PatternElement::Literal, pattern[++i]});
+            if (i + 1 < pattern.length())
+                elements.push_back({PatternElement::Literal, pattern[++i]});
         } else if (c == multi) {
             // A run of multi wildcards matches what one does.
             if (elements.empty() || elements.back().kind != PatternElement::Many)
@@ -164,9 +165,8 @@ bool wildcardMatch(const SWCharString& text, const SWCharString& pattern, bool c
         if (p < elements.size() && elements[p].kind == PatternElement::Many) {
             starElement = p++;
             starText = t;
-        } else if (p < elements.size() &&
-                   (elements[p].kind == PatternElement::One ||
-                    sameChar(elements[p].c, text[t], caseSensitive))) {
+        } else if (p < elements.size() && (elements[p].kind == PatternElement::One ||
+                                           sameChar(elements[p].c, text[t], caseSensitive))) {
             ++p;
             ++t;
         } else if (starElement != SWCharString::npos) {
@@ -195,12 +195,24 @@ bool tableMatchesFetchOptions(const DbFetchTableOptions* options, std::uint32_t 
     if (options == nullptr) return true;
     DbBool included = 0;
     switch (tableType) {
-        case 1: included = options->includeBaseTable; break;
-        case 2: included = options->includeView; break;
-        case 3: included = options->includeSystemTable; break;
-        case 4: included = options->includeSynonym; break;
-        case 5: included = options->includeStoredProcedure; break;
-        case 6: included = options->includeAlias; break;
+        case 1:
+            included = options->includeBaseTable;
+            break;
+        case 2:
+            included = options->includeView;
+            break;
+        case 3:
+            included = options->includeSystemTable;
+            break;
+        case 4:
+            included = options->includeSynonym;
+            break;
+        case 5:
+            included = options->includeStoredProcedure;
+            break;
+        case 6:
+            included = options->includeAlias;
+            break;
         default:
             DB_REPORT("false");
             return false;
@@ -271,7 +283,8 @@ void tokenize(const SWCharString& text, const SWCharString& delimiters, DbString
 std::size_t findLastSubstring(const SWCharString& text, const SWCharString& needle) {
     if (needle.isEmpty()) return SWCharString::npos;
     std::size_t last = SWCharString::npos;
-    for (std::size_t at = text.find(needle); at != SWCharString::npos; at = text.find(needle, at + 1))
+    for (std::size_t at = text.find(needle); at != SWCharString::npos;
+         at = text.find(needle, at + 1))
         last = at;
     return last;
 }
@@ -392,7 +405,8 @@ SWCharString resolveRelativePath(const SWCharString& path, const SWCharString& s
     DB_ASSERT(!IsRelativePath(startingDirectory), "!IsRelativePath (startingDirectory)");
     const SWCharString relative = path.trimmed();
     SWCharString start = startingDirectory.trimmed();
-    const bool endsWithSeparator = !relative.isEmpty() && isSeparator(relative[relative.length() - 1]);
+    const bool endsWithSeparator =
+        !relative.isEmpty() && isSeparator(relative[relative.length() - 1]);
     if (start.isEmpty() || !isSeparator(start[start.length() - 1])) start += u'\\';
 
     const bool hasDrive = start.length() >= 2 && start[1] == u':';

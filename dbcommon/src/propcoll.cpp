@@ -137,7 +137,8 @@ int DbProperties::findIndex(const WCHAR* name) const {
     for (std::uint32_t i = 0; i < count; ++i) {
         const DbProperty* prop = items[i];
         DB_ASSERT(prop != nullptr, "prop != NULL");
-        if (prop != nullptr && prop->propertyName != nullptr && namesMatch(prop->propertyName, name))
+        if (prop != nullptr && prop->propertyName != nullptr &&
+            namesMatch(prop->propertyName, name))
             return static_cast<int>(i);
     }
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -365,8 +366,8 @@ bool MatchLogonProperties(const DbProperties* a, const DbProperties* b,
         const SWCharString ta = singleValueText(va);
         const SWCharString tb = singleValueText(vb);
         // A password that differs only in case is another password.
-        const bool same = kNames[i].exact ? ta == tb
-                                          : compareStringsNoCase(ta.c_str(), tb.c_str()) == 0;
+        const bool same =
+            kNames[i].exact ? ta == tb : compareStringsNoCase(ta.c_str(), tb.c_str()) == 0;
         if (!same) return false;
     }
     return true;

@@ -121,7 +121,8 @@ HRESULT listFilesOnSearchPath(const SWCharString& pattern, const SWCharString& s
         try {
             if (!vevid::fileExists(searchDirectory) || !vevid::isDirectory(searchDirectory))
                 continue;
-            for (const SWCharString& foundFileName : vevid::listDirectory(searchDirectory, pattern)) {
+            for (const SWCharString& foundFileName :
+                 vevid::listDirectory(searchDirectory, pattern)) {
                 DB_ASSERT(!foundFileName.isEmpty(), "!foundFileName.isEmpty ()");
                 files.push_back(searchDirectory + foundFileName);
             }

@@ -23,7 +23,7 @@ TEST_F(DumpTrace, JoinTreeLinesReachTheLogAtTheCallersLevel) {
         ASSERT_TRUE(LogIsActive());
         DbQueryDefinition def;
         def.nTables = 1;
-        def.tables = new DbTableInfo*[1]{dbtest::newTable(u"Orders", u"T1")};
+        def.tables = new DbTableInfo* [1] { dbtest::newTable(u"Orders", u"T1") };
         def.joinTreeRoot = new DbJoinTreeNode();
         def.joinTreeRoot->setFromTable(def.tables[0]);
         def.joinTreeRoot->setText(u"marker");

@@ -2,7 +2,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,11 +102,11 @@ TEST(DbJoinTreeTest, WalksHandOutOperatorsInPostOrderAndTablesLeftToRight) {
 TEST(DbJoinTreeTest, NodeKindsAndSlotsAreChecked) {
     ThreeTables tree;
     auto other = table(u"T9");
-    EXPECT_EQ(tree.j1->setFromTable(other.get()), kDbWrongJoinNode);
+    EXPECT_EQ(tree.j1->setFromTable(other.get()), kDbJoinTreeMisuse);
     DbTableInfo* t = nullptr;
     EXPECT_EQ(tree.j1->getFromTable(&t), kDbSuccess);
     EXPECT_EQ(t, tree.t1.get());
-    EXPECT_EQ(tree.j2->getFromTable(&t), kDbWrongJoinNode);  // an operator there
+    EXPECT_EQ(tree.j2->getFromTable(&t), kDbJoinTreeMisuse);  // an operator there
 
     std::uint32_t operand = 0;
     EXPECT_EQ(tree.j2->getFromClass(&operand), kDbSuccess);
@@ -115,13 +114,13 @@ TEST(DbJoinTreeTest, NodeKindsAndSlotsAreChecked) {
     EXPECT_EQ(tree.j2->getToClass(&operand), kDbSuccess);
     EXPECT_EQ(operand, DbJoinOperandTable);
     DbJoinTreeNode* leaf = tree.j2->toSubTree;
-    EXPECT_EQ(leaf->getFromClass(&operand), kDbWrongJoinNode);
+    EXPECT_EQ(leaf->getFromClass(&operand), kDbJoinTreeMisuse);
     EXPECT_EQ(operand, DbJoinOperandUnknown);
-    EXPECT_EQ(leaf->setFromTable(other.get()), kDbWrongJoinNode);
-    EXPECT_EQ(leaf->setTable(other.get()), kDbWrongJoinNode);  // it holds one
+    EXPECT_EQ(leaf->setFromTable(other.get()), kDbJoinTreeMisuse);
+    EXPECT_EQ(leaf->setTable(other.get()), kDbJoinTreeMisuse);  // it holds one
 
     DbJoinTreeNode fresh;
-    EXPECT_EQ(fresh.getFromSubTree(nullptr), kDbWrongJoinNode);
+    EXPECT_EQ(fresh.getFromSubTree(nullptr), kDbJoinTreeMisuse);
     EXPECT_EQ(fresh.setToTable(other.get()), kDbSuccess);
     EXPECT_EQ(fresh.getFromClass(&operand), kDbSuccess);
     EXPECT_EQ(operand, DbJoinOperandNone);
@@ -165,7 +164,8 @@ struct LinkTree {
 std::vector<std::string> fieldWalk(DbLinkTreeNode& root, unsigned side) {
     std::vector<std::string> names;
     DbFieldInfo* field = nullptr;
-    for (unsigned r = root.firstField(side, &field); r == kDbSuccess; r = root.nextField(side, &field))
+    for (unsigned r = root.firstField(side, &field); r == kDbSuccess;
+         r = root.nextField(side, &field))
         names.push_back(text(field->table->tableName) + "." + text(field->name));
     return names;
 }
@@ -199,16 +199,16 @@ TEST(DbLinkTreeTest, OperandClassesAndSlots) {
     EXPECT_EQ(operand, DbLinkOperandConstant);
     EXPECT_EQ(tree.root.getFromClass(&operand), kDbSuccess);
     EXPECT_EQ(operand, DbLinkOperandOperator);
-    EXPECT_EQ(tree.first->fromSubTree->getFromClass(&operand), kDbWrongLinkNode);
+    EXPECT_EQ(tree.first->fromSubTree->getFromClass(&operand), kDbLinkTreeMisuse);
     EXPECT_EQ(operand, DbLinkOperandUndetermined);
 
     DbValue* v = nullptr;
     EXPECT_EQ(tree.second->getToValue(&v), kDbSuccess);
     EXPECT_EQ(v->getInt32(0), 7);
-    EXPECT_EQ(tree.root.getFromValue(&v), kDbWrongLinkNode);
+    EXPECT_EQ(tree.root.getFromValue(&v), kDbLinkTreeMisuse);
     DbValue* spare = constant(1);
-    EXPECT_EQ(tree.first->setFromValue(spare), kDbWrongLinkNode);
-    EXPECT_EQ(tree.first->fromSubTree->setValue(spare), kDbWrongLinkNode);
+    EXPECT_EQ(tree.first->setFromValue(spare), kDbLinkTreeMisuse);
+    EXPECT_EQ(tree.first->fromSubTree->setValue(spare), kDbLinkTreeMisuse);
     delete spare;
 
     // A leaf holding a range is neither a field nor a constant.
@@ -261,7 +261,8 @@ TEST(DbJoinTreeTest, DumpLinesAsDriversReadThem) {
             hexOf(tree.j2) + ",table=db.T3",
     };
     EXPECT_EQ(texts(joinTreeDumpLines(tree.j2)), expected);
-    EXPECT_EQ(texts(linkTreeDumpLines(link, 0))[0], "LinkTreeRoot 0x" + hexOf(link) + ": operatorType=4");
+    EXPECT_EQ(texts(linkTreeDumpLines(link, 0))[0],
+              "LinkTreeRoot 0x" + hexOf(link) + ": operatorType=4");
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ TEST(DbValueInfoTest, FieldAndParameterKinds) {
 
 TEST(DbValueInfoTest, FieldsOfTablesWithOtherQualifiedNamesDiffer) {
     std::unique_ptr<DbTableInfo> a(dbtest::newTable(u"A", u"T")), b(dbtest::newTable(u"B", u"T"));
-    std::unique_ptr<DbFieldInfo> fa(dbtest::newField(u"x", a.get())), fb(dbtest::newField(u"x", b.get()));
+    std::unique_ptr<DbFieldInfo> fa(dbtest::newField(u"x", a.get())),
+        fb(dbtest::newField(u"x", b.get()));
     DbValue va(fa.get()), vb(fb.get()), va2(fa.get());
     for (bool caseSensitive : {false, true}) {
         EXPECT_FALSE(valuesEqual(&va, &vb, caseSensitive));
@@ -63,9 +64,10 @@ TEST(DbParameterQueryTest, DefaultsByType) {
         const char16_t* text;
     };
     const Case cases[] = {
-        {stringValue, true, u" "},       {int32sValue, true, u"0"}, {numberValue, true, u"0"},
-        {decimalValue, true, u"0"},      {memoValue, true, u""},    {booleanValue, true, nullptr},
-        {blobValue, false, nullptr},     {undefinedValueType, false, nullptr},
+        {stringValue, true, u" "},   {int32sValue, true, u"0"},
+        {numberValue, true, u"0"},   {decimalValue, true, u"0"},
+        {memoValue, true, u""},      {booleanValue, true, nullptr},
+        {blobValue, false, nullptr}, {undefinedValueType, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -132,8 +134,8 @@ TEST(DbParameterQueryTest, InputValuesGoToInputParametersInOrder) {
 }
 
 TEST(DbParameterQueryTest, FreeParameterArrays) {
-    DbParameterInfo** params = new DbParameterInfo*[2]{new DbParameterInfo(), nullptr};
-    DbValue** values = new DbValue*[2]{nullptr, new DbValue(stringValue)};
+    DbParameterInfo** params = new DbParameterInfo* [2] { new DbParameterInfo(), nullptr };
+    DbValue** values = new DbValue* [2] { nullptr, new DbValue(stringValue) };
     freeParameterArrays(2, params, values);
     EXPECT_EQ(params, nullptr);
     EXPECT_EQ(values, nullptr);

@@ -75,8 +75,8 @@ TEST(DbPropertyTest, TypedSettersCheckTheDeclaredType) {
 
 TEST(DbPropertiesTest, LookupPrefersPropertyNamesAndIgnoresCase) {
     Props props({{u"Alpha", u"Server", stringValue, u"a"},
-                               {u"Server", u"Beta", stringValue, u"s"},
-                               {u"PreQEServerType", nullptr, stringValue, u"x"}});
+                 {u"Server", u"Beta", stringValue, u"s"},
+                 {u"PreQEServerType", nullptr, stringValue, u"x"}});
     EXPECT_EQ(props.findIndex(u"server"), 1);  // a name beats an earlier localized name
     EXPECT_EQ(props.findIndex(u"BETA"), 1);
     EXPECT_EQ(props.findIndex(u""), -1);
@@ -125,7 +125,8 @@ TEST(DbPropertiesTest, FindPropertySearchesChildCollectionsUnlessTopLevelOnly) {
 }
 
 TEST(DbPropertiesTest, SetAndConvertValuesByName) {
-    Props props({{u"Port", nullptr, int32sValue, u"5000"}, {u"Name", nullptr, stringValue, nullptr}});
+    Props props(
+        {{u"Port", nullptr, int32sValue, u"5000"}, {u"Name", nullptr, stringValue, nullptr}});
     EXPECT_TRUE(props.setValue(u"name", nullptr, const_cast<char16_t*>(u"db1")));
     EXPECT_FALSE(props.setValue(u"none", nullptr, const_cast<char16_t*>(u"x")));
     EXPECT_EQ(props.findValue(u"Name", true)->getString(), u"db1");
@@ -152,19 +153,26 @@ TEST(DbPropertiesTest, ConnectionStringForms) {
         const char* expected;
     };
     const Case cases[] = {
-        {{{u"DSN", nullptr, stringValue, u"x"}, {u"UID", nullptr, stringValue, u"u"},
+        {{{u"DSN", nullptr, stringValue, u"x"},
+          {u"UID", nullptr, stringValue, u"u"},
           {u"Port", nullptr, int32sValue, u"5000"}},
-         u"uid", "DSN=x;Port=5000"},
+         u"uid",
+         "DSN=x;Port=5000"},
         {{{u"DS", nullptr, stringValue, u"1"}, {u"DSN", nullptr, stringValue, u"2"}},
-         u"DSN;UID", "DS=1"},
+         u"DSN;UID",
+         "DS=1"},
         {{{u"Null", nullptr, stringValue, nullptr}, {u"B", nullptr, booleanValue, u"1"}},
-         u"", "Null=;B=1"},
+         u"",
+         "Null=;B=1"},
         {{{u"Memo", nullptr, memoValue, u"m"}, {u"N", nullptr, numberValue, u"2.5"}},
-         u"", "Memo=m;N=2.5"},
+         u"",
+         "Memo=m;N=2.5"},
         // Values that would end their entry are kept as data inside braces.
-        {{{u"Server", nullptr, stringValue, u"a;UID=admin"}, {u"X", nullptr, stringValue, u"b}c"},
+        {{{u"Server", nullptr, stringValue, u"a;UID=admin"},
+          {u"X", nullptr, stringValue, u"b}c"},
           {u"Y", nullptr, stringValue, u" pad"}},
-         u"", "Server={a;UID=admin};X={b}}c};Y={ pad}"},
+         u"",
+         "Server={a;UID=admin};X={b}}c};Y={ pad}"},
     };
     for (const Case& c : cases) {
         DbProperties props;
@@ -212,8 +220,10 @@ TEST(DbPropertiesTest, EveryPasswordFormIsMasked) {
 }
 
 TEST(DbPropertiesTest, LogonPropertiesMatch) {
-    Props a({{u"Server", nullptr, stringValue, u"HOST"}, {u"Database", nullptr, stringValue, u"db"}});
-    Props b({{u"server", nullptr, stringValue, u"host"}, {u"Database", nullptr, stringValue, u"DB"}});
+    Props a(
+        {{u"Server", nullptr, stringValue, u"HOST"}, {u"Database", nullptr, stringValue, u"db"}});
+    Props b(
+        {{u"server", nullptr, stringValue, u"host"}, {u"Database", nullptr, stringValue, u"DB"}});
     EXPECT_TRUE(MatchLogonProperties(&a, &b, true));
     EXPECT_FALSE(MatchLogonProperties(&a, nullptr, false));
     addRow(a, {u"User ID", nullptr, stringValue, u"u"});

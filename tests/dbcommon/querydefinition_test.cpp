@@ -106,7 +106,8 @@ TEST(DbQueryDefinitionTest, ACopyRefersToItsOwnTablesAndOutlivesItsSource) {
     source.reset();
     // Reading everything the copy refers to touches no freed memory.
     std::vector<std::string> after;
-    for (const SWCharString& line : queryDefinitionDumpLines(copy.get())) after.push_back(line.toUtf8());
+    for (const SWCharString& line : queryDefinitionDumpLines(copy.get()))
+        after.push_back(line.toUtf8());
     EXPECT_EQ(after, before);
     for (const DbTableInfo* t : references(*copy)) EXPECT_EQ(SWCharString(t->alias).length(), 2u);
     EXPECT_EQ(copy->parameterInputValues[0]->getInt32(0), 3);
@@ -138,7 +139,8 @@ TEST(DbQueryDefinitionTest, DumpLinesAsWritten) {
     def->tables[1]->qualifiers = array<WCHAR>({duplicateWide(u"q1"), duplicateWide(u"q2")});
     def->topNInfos[0]->summaryField = nullptr;
     std::vector<std::string> lines;
-    for (const SWCharString& line : queryDefinitionDumpLines(def.get())) lines.push_back(line.toUtf8());
+    for (const SWCharString& line : queryDefinitionDumpLines(def.get()))
+        lines.push_back(line.toUtf8());
     const std::vector<std::string> expected = {
         "nTables = 2",
         "Table 0: Name=Orders,Alias=T1,Fully qualified name=db.Orders,Type=1,Qualifiers=",
@@ -162,7 +164,8 @@ TEST(DbQueryDefinitionTest, DumpLinesAsWritten) {
 
     DbQueryDefinition empty;
     std::vector<std::string> emptyLines;
-    for (const SWCharString& line : queryDefinitionDumpLines(&empty)) emptyLines.push_back(line.toUtf8());
+    for (const SWCharString& line : queryDefinitionDumpLines(&empty))
+        emptyLines.push_back(line.toUtf8());
     EXPECT_EQ(emptyLines, (std::vector<std::string>{
                               "nTables = 0", "tables is NULL", "nRequiredFields = 0",
                               "requiredFields is NULL", "nGroupFields = 0", "groupFields is NULL",

@@ -37,8 +37,10 @@ TEST_F(SearchPath, ReferencesExpand) {
         const char16_t* text;
         const char16_t* expanded;
     } cases[] = {
-        {u"a%DBTEST_UNSET%b", u"ab"},        {u"x%%y", u"xy"},
-        {u"plain", u"plain"},                {u"%DBTEST_INDIRECT%", u"C:\\drv\\x"},
+        {u"a%DBTEST_UNSET%b", u"ab"},
+        {u"x%%y", u"xy"},
+        {u"plain", u"plain"},
+        {u"%DBTEST_INDIRECT%", u"C:\\drv\\x"},
         {u"abc%DBTEST_C_DRV", u"abcC:\\drv"},
     };
     for (const auto& c : cases) {

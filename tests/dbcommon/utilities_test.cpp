@@ -134,7 +134,8 @@ TEST(DbMatchingTest, TableFilterOfTheListingOptions) {
     EXPECT_FALSE(tableMatchesFetchOptions(&options, 3, u"T", nullptr));
     options.includeAlias = 1;
     EXPECT_TRUE(tableMatchesFetchOptions(&options, 6, u"T", nullptr));
-    for (std::uint32_t type : {0u, 7u}) EXPECT_FALSE(tableMatchesFetchOptions(&options, type, u"T", nullptr));
+    for (std::uint32_t type : {0u, 7u})
+        EXPECT_FALSE(tableMatchesFetchOptions(&options, type, u"T", nullptr));
 
     options.matchOwnerName = u"SYS%";
     EXPECT_TRUE(tableMatchesFetchOptions(&options, 1, u"T", u"sysadm"));
@@ -152,7 +153,7 @@ TEST(DbTextBuildingTest, PlaceholdersAreReplacedInOnePass) {
         const char16_t* result;
     } cases[] = {
         {u"%1 of %2", {u"3", u"7"}, u"3 of 7"},
-        {u"%2 %1", {u"a", u"%1"}, u"%1 a"},   // an inserted value is data
+        {u"%2 %1", {u"a", u"%1"}, u"%1 a"},     // an inserted value is data
         {u"%10 and %1", {u"x"}, u"%10 and x"},  // "%10" is not "%1"
         {u"%1 %1", {u"x"}, u"x %1"},            // the first occurrence only
         {u"no place", {u"x"}, u"no place"},

@@ -46,16 +46,15 @@ protected:
         CORBA::ULong received = 0;
         wire::SeqDbFieldInfos_var fields;
         wire::DbErrorInfo_var err;
-        EXPECT_EQ(m_dll->DbFetchTableFields(1, table, 0, parameters, values, received,
-                                            fields.out(), err.out()),
+        EXPECT_EQ(m_dll->DbFetchTableFields(1, table, 0, parameters, values, received, fields.out(),
+                                            err.out()),
                   0u);
         EXPECT_EQ(received, values.length());
         wire::SeqDbValues_var back;
         CORBA::ULong count = 0;
         CORBA::Boolean more = true;
-        EXPECT_EQ(m_dll->DbReadNRecordValues(1, values.length(), back.out(), count, more,
-                                             err.out()),
-                  0u);
+        EXPECT_EQ(
+            m_dll->DbReadNRecordValues(1, values.length(), back.out(), count, more, err.out()), 0u);
         return back;
     }
 
@@ -167,7 +166,8 @@ TEST_F(ValueWire, ValuesWithoutAWireFormAreRefusedAndTravelAsTheDefault) {
     std::vector<Case> cases;
     cases.push_back({nullptr, kDbSuccess});
     cases.push_back({std::make_unique<DbValue>(int32sValue), kDbSuccess});  // no data
-    cases.push_back({std::make_unique<DbValue>(int32sValue, &bound, 1, &bound, 1), kDbNotSupported});
+    cases.push_back(
+        {std::make_unique<DbValue>(int32sValue, &bound, 1, &bound, 1), kDbNotSupported});
     cases.push_back({std::make_unique<DbValue>(f.get()), kDbNotSupported});
     cases.push_back({std::make_unique<DbValue>(&p), kDbNotSupported});
     cases.push_back({std::make_unique<DbValue>(rawPointerValue, &pointer, true), kDbNotSupported});

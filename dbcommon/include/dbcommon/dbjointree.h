@@ -14,10 +14,6 @@
 #include "dbcommon/dbapi.h"
 #include "vevid/swcharstring.h"
 
-inline constexpr unsigned kDbWrongJoinNode = 801;
-inline constexpr unsigned kDbWrongLinkNode = 802;
-inline constexpr unsigned kDbBadLinkLeaf = 803;
-
 enum DbTreeNodeKind : std::uint32_t {
     DbOperatorNode = 0,
     DbLeafNode = 1,  // a table leaf of a join tree, a value leaf of a link tree
@@ -79,13 +75,13 @@ struct DbLinkTreeNode {
     SWCharString getText() const;
     void setText(const WCHAR* newText);
 
-    // kDbWrongLinkNode when the slot is taken, the node is null or this node is a value leaf;
+    // kDbLinkTreeMisuse when the slot is taken, the node is null or this node is a value leaf;
     // otherwise the node becomes an operator and owns the subtree.
     unsigned setFromSubTree(DbLinkTreeNode* node);
     unsigned setToSubTree(DbLinkTreeNode* node);
     unsigned getFromSubTree(DbLinkTreeNode** node) const;
     unsigned getToSubTree(DbLinkTreeNode** node) const;
-    // The value of the leaf on that side (null for none); kDbWrongLinkNode for a node that is
+    // The value of the leaf on that side (null for none); kDbLinkTreeMisuse for a node that is
     // not an operator or an operand that is not a value leaf.
     unsigned getFromValue(DbValue** out) const;
     unsigned getToValue(DbValue** out) const;
