@@ -78,19 +78,19 @@ bool isSeparator(char16_t c) {
     return c == u'\\' || c == u'/';
 }
 
-// The pieces of a path between its separators; empty pieces are dropped.
+// The segments of a path between its separators; empty segments are dropped.
 DbStringList splitAtSeparators(const SWCharString& path) {
-    DbStringList pieces;
-    SWCharString piece;
+    DbStringList segments;
+    SWCharString segment;
     for (std::size_t i = 0; i <= path.length(); ++i) {
         if (i == path.length() || isSeparator(path[i])) {
-            if (!piece.isEmpty()) pieces.push_back(piece);
-            piece.clear();
+            if (!segment.isEmpty()) segments.push_back(segment);
+            segment.clear();
         } else {
-            piece += path[i];
+            segment += path[i];
         }
     }
-    return pieces;
+    return segments;
 }
 
 std::int32_t fetchLimit(const DbLogonInfo* logonInfo, const WCHAR* name) {
@@ -411,23 +411,23 @@ SWCharString resolveRelativePath(const SWCharString& path, const SWCharString& s
 
     const bool hasDrive = start.length() >= 2 && start[1] == u':';
     const SWCharString drive = hasDrive ? start.left(2) : SWCharString();
-    DbStringList pieces;
+    DbStringList segments;
     if (relative.isEmpty() || !isSeparator(relative[0]))
-        pieces = splitAtSeparators(hasDrive ? start.mid(2) : start);
-    for (const SWCharString& piece : splitAtSeparators(relative)) {
-        if (piece == u".") continue;
-        if (piece == u"..") {
-            if (!pieces.empty()) pieces.pop_back();
+        segments = splitAtSeparators(hasDrive ? start.mid(2) : start);
+    for (const SWCharString& segment : splitAtSeparators(relative)) {
+        if (segment == u".") continue;
+        if (segment == u"..") {
+            if (!segments.empty()) segments.pop_back();
             continue;
         }
-        pieces.push_back(piece);
+        segments.push_back(segment);
     }
-    if (drive.isEmpty() || pieces.empty()) {
+    if (drive.isEmpty() || segments.empty()) {
         DB_REPORT("false");
         return relative;
     }
     SWCharString result = drive;
-    for (const SWCharString& piece : pieces) result += u"\\" + piece;
+    for (const SWCharString& segment : segments) result += u"\\" + segment;
     if (endsWithSeparator && !result.endsWith(u"\\")) result += u'\\';
     return result;
 }

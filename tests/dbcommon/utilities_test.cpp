@@ -274,8 +274,9 @@ TEST(DbPathsTest, RelativePathsResolve) {
     for (const auto& c : cases)
         EXPECT_EQ(resolveRelativePath(c.path, c.start), c.result) << SWCharString(c.path).toUtf8();
     // A path longer than any fixed buffer resolves whole.
-    const SWCharString longPiece(300, u'p');
-    EXPECT_EQ(resolveRelativePath(longPiece + u"\\f", u"C:\\a"), u"C:\\a\\" + longPiece + u"\\f");
+    const SWCharString longSegment(300, u'p');
+    EXPECT_EQ(resolveRelativePath(longSegment + u"\\f", u"C:\\a"),
+              u"C:\\a\\" + longSegment + u"\\f");
 
     EXPECT_TRUE(IsRelativePath(u"\\single"));
     EXPECT_FALSE(IsRelativePath(u"  \\\\unc"));
