@@ -35,3 +35,73 @@ DbProperty::~DbProperty() {
     delete value;
     delete childProperties;
 }
+
+unsigned DbProperty::addChildProperty(const DbProperty* child) {
+    if (child == nullptr) return kDbSuccess;
+    if (childProperties == nullptr) {
+        childProperties = new (std::nothrow) DbProperties();
+        if (childProperties == nullptr) return kDbNoMemory;
+    }
+    return childProperties->addProperty(child) ? kDbSuccess : kDbNoMemory;
+}
+
+unsigned DbProperty::setValue(void* data, bool copy) {
+    if (value == nullptr) {
+        DB_REPORT("FALSE");
+        value = new (std::nothrow) DbValue(undefinedValueType);
+        if (value == nullptr) return kDbNoMemory;
+    }
+    value->setSingleValue(dataType, data, copy);
+    // A copy that could not be made leaves the value without data.
+    if (copy && data != nullptr && value->value == nullptr) return kDbNoMemory;
+    return kDbSuccess;
+}
+
+unsigned DbProperty::setString(const WCHAR* text) {
+    if (dataType != stringValue) {
+        DB_REPORT("false");
+        return kDbInvalidArgument;
+    }
+    return setValue(const_cast<WCHAR*>(text != nullptr ? text : u""), true);
+}
+
+unsigned DbProperty::setBoolean(bool flag) {
+    if (dataType != booleanValue) {
+        DB_REPORT("false");
+        return kDbInvalidArgument;
+    }
+    DbBool stored = flag ? 1 : 0;
+    return setValue(&stored, true);
+}
+
+unsigned DbProperty::setInt32(std::int32_t number) {
+    if (dataType != int32sValue && dataType != int32uValue) {
+        DB_REPORT("false");
+        return kDbInvalidArgument;
+    }
+    return setValue(&number, true);
+}
+
+bool DbProperty::getBoolean(bool defaultValue) const {
+    return value != nullptr ? value->getBoolean(defaultValue) : defaultValue;
+}
+
+std::int32_t DbProperty::getInt32(std::int32_t defaultValue) const {
+    return value != nullptr ? value->getInt32(defaultValue) : defaultValue;
+}
+
+SWCharString DbProperty::getString() const {
+    return value != nullptr ? value->getString() : SWCharString();
+}
+
+bool DbProperty::isNull() const {
+    return value == nullptr || isNullValue(*value);
+}
+
+unsigned DbProperty::reserved(void*) const {
+    return 13;
+}
+
+bool isNullValue(const DbValue& value) {
+    return value.valueKind == DbNullValueKind || value.value == nullptr;
+}

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "kti_names.h"
@@ -318,10 +319,15 @@ public:
     CORBA::ULong DbFreeTableInfo(const KTIdbdll::DbTableInfo&) override { return 0; }
     CORBA::ULong DbFetchTableFields(CORBA::ULong, const KTIdbdll::DbTableInfo&, CORBA::ULong,
                                     const KTIdbdll::SeqDbParameterInfos&,
-                                    const KTIdbdll::SeqDbValues&, CORBA::ULong& number5,
+                                    const KTIdbdll::SeqDbValues& values, CORBA::ULong& number5,
                                     KTIdbdll::SeqDbFieldInfos_out fields,
                                     KTIdbdll::DbErrorInfo_out err) override {
-        number5 = 0;
+        // The values are kept for DbReadNRecordValues, which hands them back.
+        {
+            std::lock_guard<std::mutex> lock(m_valuesLock);
+            m_values = values;
+        }
+        number5 = values.length();
         fields = new KTIdbdll::SeqDbFieldInfos;
         err = okDbError();
         return 0;
@@ -434,8 +440,11 @@ public:
     CORBA::ULong DbReadNRecordValues(CORBA::ULong, CORBA::ULong, KTIdbdll::SeqDbValues_out values,
                                      CORBA::ULong& number3, CORBA::Boolean& more,
                                      KTIdbdll::DbErrorInfo_out err) override {
-        values = new KTIdbdll::SeqDbValues;
-        number3 = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_valuesLock);
+            values = new KTIdbdll::SeqDbValues(m_values);
+        }
+        number3 = values->length();
         more = false;
         err = okDbError();
         return 0;
@@ -480,6 +489,10 @@ public:
         err = okDbError();
         return 0;
     }
+
+private:
+    std::mutex m_valuesLock;
+    KTIdbdll::SeqDbValues m_values;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dbcommon/dbvalue.h"
+#include "vevid/swcharstring.h"
 
 class DbProperties;
 
@@ -25,4 +26,28 @@ struct DbProperty {
     ~DbProperty();
     DbProperty(const DbProperty&) = delete;
     DbProperty& operator=(const DbProperty&) = delete;
+
+    // Appends a deep copy of the child (null: nothing); kDbSuccess or kDbNoMemory.
+    unsigned addChildProperty(const DbProperty* child);
+    // A single value of the declared type from data, copied or (copy clear) taken over;
+    // kDbSuccess or kDbNoMemory.
+    unsigned setValue(void* data, bool copy);
+    // kDbInvalidArgument when the declared type does not fit (string 11; boolean 8; 32-bit
+    // integers 4 and 5), else setValue with a copy.
+    unsigned setString(const WCHAR* text);
+    unsigned setBoolean(bool flag);
+    unsigned setInt32(std::int32_t number);
+
+    // The value's typed reads; the default (the empty text) without a value object.
+    bool getBoolean(bool defaultValue) const;
+    std::int32_t getInt32(std::int32_t defaultValue) const;
+    SWCharString getString() const;
+
+    // No value object, or a value of kind null or without data.
+    bool isNull() const;
+    // Reserved: always 13.
+    unsigned reserved(void* argument) const;
 };
+
+// The value is of kind null or has no data.
+bool isNullValue(const DbValue& value);

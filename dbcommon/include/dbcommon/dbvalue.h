@@ -38,6 +38,10 @@ struct DbValue {
     // A range of the type: copies of the bounds, a null record of the type for a missing one.
     DbValue(unsigned type, const DbValue* start, DbBool includeStart, const DbValue* end,
             DbBool includeEnd);
+    // Kind field info (parameter info): a copy of the description, dataType its type; kind
+    // only, of type 255, for null.
+    explicit DbValue(const DbFieldInfo* field);
+    explicit DbValue(const DbParameterInfo* parameter);
     ~DbValue() { clear(); }
     DbValue(const DbValue&) = delete;
     DbValue& operator=(const DbValue&) = delete;
@@ -48,6 +52,10 @@ struct DbValue {
     // kDbInvalidArgument.
     unsigned assign(const DbValue* source);
     void* setSingleValue(unsigned type, void* data, bool copy);
+    // The record becomes one of kind field info (parameter info) holding a copy of the
+    // description, none for null: kDbSuccess, or kDbNoMemory with no description.
+    unsigned setFieldInfo(const DbFieldInfo* field);
+    unsigned setParameterInfo(const DbParameterInfo* parameter);
 
     bool hasSingleValue() const { return valueKind == DbSingleValueKind; }
     bool hasRangeValue() const { return valueKind == DbRangeValueKind; }
