@@ -24,6 +24,13 @@ BSTR copyBstr(BSTR text) {
     return copy;
 }
 
+ATL::CComVariant variantCopy(const VARIANT& value) {
+    ATL::CComVariant copy;
+    const HRESULT hr = VariantCopyInd(&copy, &value);
+    if (FAILED(hr)) throw ATL::CAtlException(hr);
+    return copy;
+}
+
 void assignBstr(ATL::CComBSTR& target, BSTR text) {
     BSTR copy = copyBstr(text);
     target.Empty();
