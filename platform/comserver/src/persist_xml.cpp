@@ -1,4 +1,4 @@
-#include "persist_xml.h"
+#include "comserver/persist_xml.h"
 
 #include <new>
 #include <optional>
@@ -9,7 +9,7 @@
 #include "values.h"
 #include "xmlserial/xmlserial.h"
 
-namespace reportmodel::persist {
+namespace comserver::persist {
 
 namespace {
 
@@ -124,6 +124,20 @@ LONG parseLong(std::u16string_view text) {
     if (negative) value = -value;
     if (value > 2147483647LL) fail(DISP_E_OVERFLOW, u"The number is out of range.");
     return static_cast<LONG>(value);
+}
+
+const char16_t* boolText(bool value) {
+    return value ? u"true" : u"false";
+}
+
+// "true" or "false", in any case, as the SAX-style writer writes them.
+bool parseBool(std::u16string_view text) {
+    std::u16string lower(text);
+    for (char16_t& c : lower)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (lower == u"true") return true;
+    if (lower == u"false") return false;
+    fail(DISP_E_TYPEMISMATCH, u"A truth value (true or false) was expected.");
 }
 
 CComPtr<IXMLDOMElement> newChild(IXMLDOMElement* parent, const char16_t* name) {
@@ -544,9 +558,12 @@ HRESULT saveToElement(Members& object, IUnknown* elementArg, IUnknown* contextAr
                     append(element, child);
                     break;
                 }
-                case MemberKind::Long: {
+                case MemberKind::Long:
+                case MemberKind::Bool: {
                     CComPtr<IXMLDOMElement> child = newChild(element, m.name);
-                    appendText(child, decimal(object.getLong(i)));
+                    const LONG value = object.getLong(i);
+                    appendText(child,
+                               m.kind == MemberKind::Long ? decimal(value) : boolText(value != 0));
                     append(element, child);
                     break;
                 }
@@ -559,12 +576,6 @@ HRESULT saveToElement(Members& object, IUnknown* elementArg, IUnknown* contextAr
                         append(element, child);
                     }
                     break;
-                case MemberKind::Bool: {
-                    CComPtr<IXMLDOMElement> child = newChild(element, m.name);
-                    appendText(child, xmlserial::boolText(object.getLong(i) != 0));
-                    append(element, child);
-                    break;
-                }
                 case MemberKind::EncryptedString: {
                     CComBSTR value = object.getString(i);
                     if (!value && omitNulls) break;
@@ -634,6 +645,13 @@ HRESULT loadFromElement(Members& object, IUnknown* elementArg, IUnknown* context
                     }
                     break;
                 }
+                case MemberKind::Bool: {
+                    if (CComPtr<IXMLDOMElement> child = findChild(element, m.name)) {
+                        CComBSTR text = textOf(child);
+                        object.setLong(i, parseBool(bstrView(text)) ? VARIANT_TRUE : VARIANT_FALSE);
+                    }
+                    break;
+                }
                 case MemberKind::Object: {
                     object.setObject(i, nullptr);
                     if (CComPtr<IXMLDOMElement> child = findChild(element, m.name)) {
@@ -649,14 +667,6 @@ HRESULT loadFromElement(Members& object, IUnknown* elementArg, IUnknown* context
                         if (value) object.setObject(i, asMember(m, value));
                         return true;
                     });
-                    break;
-                case MemberKind::Bool:
-                    if (CComPtr<IXMLDOMElement> child = findChild(element, m.name)) {
-                        bool value = false;
-                        if (FAILED(xmlserial::parseBool(plainText(child), value)))
-                            fail(DISP_E_TYPEMISMATCH, u"A boolean was expected.");
-                        object.setLong(i, value ? VARIANT_TRUE : VARIANT_FALSE);
-                    }
                     break;
                 case MemberKind::EncryptedString: {
                     CComPtr<IXMLDOMElement> child = findChild(element, m.name);
@@ -719,6 +729,10 @@ HRESULT serializeMembers(Members& object, IXmlSaxWriter* writer,
                 case MemberKind::Long:
                     check(writer->WriteLong(m.name, object.getLong(i), context, 0));
                     break;
+                case MemberKind::Bool:
+                    check(writer->WriteBool(
+                        m.name, object.getLong(i) != 0 ? VARIANT_TRUE : VARIANT_FALSE, context, 0));
+                    break;
                 case MemberKind::Object:
                 case MemberKind::ObjectItems:
                     for (const CComPtr<IUnknown>& value : object.getObjects(i)) {
@@ -731,10 +745,6 @@ HRESULT serializeMembers(Members& object, IXmlSaxWriter* writer,
                                   ? writer->WriteObject(m.name, serialize, context, 0)
                                   : writer->WriteObjectItem(m.name, serialize, -1, context, 0));
                     }
-                    break;
-                case MemberKind::Bool:
-                    check(writer->WriteBool(
-                        m.name, object.getLong(i) != 0 ? VARIANT_TRUE : VARIANT_FALSE, context, 0));
                     break;
                 case MemberKind::EncryptedString: {
                     CComBSTR value = object.getString(i);
@@ -792,12 +802,12 @@ HRESULT startElement(Members& object, LPCOLESTR path, SaxValueKind* kind) {
             case MemberKind::Long:
                 *kind = SaxKind_Long;
                 break;
+            case MemberKind::Bool:
+                *kind = SaxKind_Bool;
+                break;
             case MemberKind::Object:
             case MemberKind::ObjectItems:
                 *kind = SaxKind_Object;
-                break;
-            case MemberKind::Bool:
-                *kind = SaxKind_Bool;
                 break;
             case MemberKind::EncryptedString:
                 *kind = SaxKind_EncryptedString;
@@ -902,6 +912,13 @@ HRESULT longValue(Members& object, LPCOLESTR path, LONG value) {
     });
 }
 
+bool names(std::u16string_view progId, const char16_t* type) {
+    const std::u16string_view t(type);
+    if (progId == t) return true;
+    return progId.size() > t.size() && progId.substr(0, t.size()) == t &&
+           progId.substr(t.size()) == std::u16string(u".") + kFormatVersion;
+}
+
 HRESULT unexpectedValue() {
     return E_UNEXPECTED;
 }
@@ -965,4 +982,4 @@ HRESULT supportedInterfaces(const ATL::_ATL_INTMAP_ENTRY* entries, ULONG* count,
     return S_OK;
 }
 
-}  // namespace reportmodel::persist
+}  // namespace comserver::persist
