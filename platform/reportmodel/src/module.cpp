@@ -5,6 +5,7 @@
 #include "database.h"
 #include "fields.h"
 #include "group_path.h"
+#include "lov_context.h"
 #include "lov_field.h"
 #include "parameter_field.h"
 #include "parameter_values.h"
@@ -36,6 +37,8 @@ OBJECT_ENTRY(CLSID_TOVRecords, reportmodel::CTOVRecords)
 OBJECT_ENTRY(CLSID_TOVRecordBatch, reportmodel::CTOVRecordBatch)
 OBJECT_ENTRY(CLSID_TOVRecordBatches, reportmodel::CTOVRecordBatches)
 OBJECT_ENTRY(CLSID_TOVRecordStore, reportmodel::CTOVRecordStore)
+OBJECT_ENTRY(CLSID_LOVContext, reportmodel::CLOVContext)
+OBJECT_ENTRY(CLSID_LOVNode, reportmodel::CLOVNode)
 END_OBJECT_MAP()
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "reportmodel_test_server.h"
+#include "typelib/lovcontext.h"
 
 using ATL::CComBSTR;
 using ATL::CComPtr;
@@ -453,6 +454,51 @@ TEST_F(RecordObjects, DatabaseSchemaAndRowsetMetadataTravelWhole) {
     CComPtr<ITOVFields> none;
     ASSERT_EQ(empty->get_Fields(&none), S_OK);
     EXPECT_EQ(describe(none), "");
+}
+
+TEST_F(RecordObjects, HostBuildsAContextLevelByLevel) {
+    auto context = create<ILOVContext>(CLSID_LOVContext);
+    CComQIPtr<ILOVContextBuilder> builder(context);
+    ASSERT_TRUE(builder);
+    CComQIPtr<ISupportErrorInfo> support(context);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ILOVContext), S_OK);
+    const struct {
+        const char16_t* level;
+        CComVariant value;
+    } chosen[] = {{u"Country", CComVariant(u"France")}, {u"Year", CComVariant(2024)}};
+    for (const auto& c : chosen) {
+        auto node = create<ILOVNode>(CLSID_LOVNode);
+        CComPtr<ITOVValues> values;
+        ASSERT_EQ(node->get_Values(&values), S_OK);
+        ASSERT_TRUE(values);
+        auto value = create<ITOVParameterDiscreteValue>(CLSID_TOVParameterDiscreteValue);
+        value->put_Value(c.value);
+        values->Add(value);
+        EXPECT_EQ(node->put_Name(CComBSTR(c.level)), S_OK);
+        EXPECT_EQ(builder->AddNode(node), S_OK);
+    }
+    EXPECT_EQ(builder->AddNode(nullptr), E_INVALIDARG);
+
+    LONG count = 0;
+    ASSERT_EQ(context->GetNodeCount(&count), S_OK);
+    std::string s;
+    for (LONG i = 0; i < count; ++i) {
+        CComPtr<ILOVNode> node;
+        ASSERT_EQ(context->get_Node(i, &node), S_OK);
+        CComBSTR name;
+        node->get_Name(&name);
+        CComPtr<ITOVValues> values;
+        node->get_Values(&values);
+        CComPtr<ITOVValue> first;
+        values->get_Item(0, &first);
+        CComVariant value;
+        first->get_Value(&value);
+        s += text(name) + "=" + describe(value) + ";";
+    }
+    EXPECT_EQ(s, "Country=8:France;Year=3:2024;");
+    CComPtr<ILOVNode> none;
+    EXPECT_EQ(context->get_Node(2, &none), DISP_E_BADINDEX);
+    EXPECT_EQ(create<ILOVNode>(CLSID_LOVNode)->put_Values(nullptr), E_INVALIDARG);
 }
 
 }  // namespace
