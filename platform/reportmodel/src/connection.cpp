@@ -44,6 +44,18 @@ HRESULT CTOVConnectionInfo::FinalConstruct() {
                    [&]() { return makeObject<CTOVPropertyBag>(&m_attributes); });
 }
 
+namespace {
+
+void wipe(ATL::CComBSTR& text) {
+    if (text) explicit_bzero(text.m_str, SysStringByteLen(text));
+}
+
+}  // namespace
+
+void CTOVConnectionInfo::FinalRelease() {
+    wipe(m_password);
+}
+
 HRESULT CTOVConnectionInfo::get_UserName(BSTR* name) {
     return readText(this, IID_ITOVConnectionInfo, m_userName, name);
 }
@@ -66,8 +78,7 @@ HRESULT CTOVConnectionInfo::put_Password(BSTR password) {
             previous.Attach(m_password.Detach());
             m_password.Attach(copy.Detach());
         }
-        // The old password does not linger in freed memory.
-        if (previous) explicit_bzero(previous.m_str, SysStringByteLen(previous));
+        wipe(previous);
         return S_OK;
     });
 }

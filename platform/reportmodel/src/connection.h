@@ -34,6 +34,8 @@ public:
     REPORTMODEL_REGISTRY(CLSID_TOVConnectionInfo, "TOVConnectionInfo")
 
     HRESULT FinalConstruct();
+    // The password does not linger in freed memory.
+    void FinalRelease();
     HRESULT get_UserName(BSTR* name) override;
     HRESULT put_UserName(BSTR name) override;
     HRESULT get_Password(BSTR* password) override;
