@@ -168,48 +168,8 @@ void CTOVConnectionInfo::setObject(std::size_t, IUnknown* value) {
 
 // ---- CTOVConnectionInfos ------------------------------------------------------------------
 
-HRESULT CTOVConnectionInfos::get_Count(LONG* count) {
-    if (count == nullptr) return E_POINTER;
-    ObjectLock lock(this);
-    *count = static_cast<LONG>(m_infos.size());
-    return S_OK;
-}
-
-HRESULT CTOVConnectionInfos::get_Item(LONG index, ITOVConnectionInfo** info) {
-    if (info == nullptr) return E_POINTER;
-    *info = nullptr;
-    ObjectLock lock(this);
-    if (index < 0 || static_cast<std::size_t>(index) >= m_infos.size())
-        return setError(DISP_E_BADINDEX, IID_ITOVConnectionInfos, u"No connection at that index.");
-    return m_infos[static_cast<std::size_t>(index)].CopyTo(info);
-}
-
-HRESULT CTOVConnectionInfos::Add(ITOVConnectionInfo* info) {
-    return guarded(IID_ITOVConnectionInfos, [&]() -> HRESULT {
-        if (info == nullptr) fail(E_INVALIDARG, u"A connection collection holds connections.");
-        ObjectLock lock(this);
-        m_infos.emplace_back(info);
-        return S_OK;
-    });
-}
-
 std::span<const persist::Member> CTOVConnectionInfos::members() const {
     return kConnectionInfosMembers;
-}
-
-std::vector<ATL::CComPtr<IUnknown>> CTOVConnectionInfos::getObjects(std::size_t) {
-    ObjectLock lock(this);
-    return std::vector<ATL::CComPtr<IUnknown>>(m_infos.begin(), m_infos.end());
-}
-
-void CTOVConnectionInfos::setObject(std::size_t, IUnknown* value) {
-    persist::check(Add(static_cast<ITOVConnectionInfo*>(value)));
-}
-
-void CTOVConnectionInfos::clearItems(std::size_t) {
-    std::vector<ATL::CComPtr<ITOVConnectionInfo>> previous;
-    ObjectLock lock(this);
-    previous.swap(m_infos);
 }
 
 }  // namespace reportmodel
