@@ -17,7 +17,7 @@ build=${OVLOV_DEMO_BUILD:-$root/build/demo}
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
-cmake --build "$build" --target ovlov oventerprise ovreportmodel ovrepo ovregsvr ovlovhost
+cmake --build "$build" --target ovlov oventerprise ovreportmodel ovprompt ovrepo ovregsvr ovlovhost
 
 # A fresh folder for the demo's registry, repository and token, for this user alone.
 run=$build/demo-run
@@ -34,7 +34,8 @@ echo "== Registering the modules into $OVLOV_REGISTRY_DIR"
 "$build/platform/host/ovregsvr" \
   "$build/ovlov/libovlov.so" \
   "$build/platform/enterprise/liboventerprise.so" \
-  "$build/platform/reportmodel/libovreportmodel.so"
+  "$build/platform/reportmodel/libovreportmodel.so" \
+  "$build/platform/prompt/libovprompt.so"
 
 # The demo repository's token (the data source sends it with "SERVER" appended), handed to
 # the host in a file, never on a command line.

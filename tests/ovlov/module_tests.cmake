@@ -18,8 +18,8 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${nx_registry}
   COMMAND ${CMAKE_COMMAND} -E env OVLOV_REGISTRY_DIR=${nx_registry}
           $<TARGET_FILE:ovregsvr> $<TARGET_FILE:ovlov> $<TARGET_FILE:oventerprise>
-          $<TARGET_FILE:ovreportmodel>
-  DEPENDS ovregsvr ovlov oventerprise ovreportmodel
+          $<TARGET_FILE:ovreportmodel> $<TARGET_FILE:ovprompt>
+  DEPENDS ovregsvr ovlov oventerprise ovreportmodel ovprompt
   COMMENT "Registering the modules for the tests"
   VERBATIM)
 add_custom_target(ovlov_registered_modules DEPENDS ${nx_registry}/HKEY_LOCAL_MACHINE.reg)
@@ -34,7 +34,8 @@ foreach(src ${nx_tests})
   # The platform's modules that the data sources create their objects from, and the
   # repository store that tests fill.
   target_compile_definitions(${test} PRIVATE OVENTERPRISE_PATH="$<TARGET_FILE:oventerprise>"
-                             OVREPORTMODEL_PATH="$<TARGET_FILE:ovreportmodel>")
+                             OVREPORTMODEL_PATH="$<TARGET_FILE:ovreportmodel>"
+                             OVPROMPT_PATH="$<TARGET_FILE:ovprompt>")
   target_link_libraries(${test} PRIVATE enterprise)
 endforeach()
 

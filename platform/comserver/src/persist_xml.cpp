@@ -1,4 +1,4 @@
-#include "persist_xml.h"
+#include "comserver/persist_xml.h"
 
 #include <new>
 #include <optional>
@@ -6,7 +6,7 @@
 
 #include "msxml/msxml.h"
 
-namespace reportmodel::persist {
+namespace comserver::persist {
 
 namespace {
 
@@ -120,6 +120,20 @@ LONG parseLong(std::u16string_view text) {
     if (negative) value = -value;
     if (value > 2147483647LL) fail(DISP_E_OVERFLOW, u"The number is out of range.");
     return static_cast<LONG>(value);
+}
+
+const char16_t* boolText(bool value) {
+    return value ? u"true" : u"false";
+}
+
+// "true" or "false", in any case, as the SAX-style writer writes them.
+bool parseBool(std::u16string_view text) {
+    std::u16string lower(text);
+    for (char16_t& c : lower)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (lower == u"true") return true;
+    if (lower == u"false") return false;
+    fail(DISP_E_TYPEMISMATCH, u"A truth value (true or false) was expected.");
 }
 
 CComPtr<IXMLDOMElement> newChild(IXMLDOMElement* parent, const char16_t* name) {
@@ -392,9 +406,12 @@ HRESULT saveToElement(Members& object, IUnknown* elementArg, IUnknown* contextAr
                     append(element, child);
                     break;
                 }
-                case MemberKind::Long: {
+                case MemberKind::Long:
+                case MemberKind::Bool: {
                     CComPtr<IXMLDOMElement> child = newChild(element, m.name);
-                    appendText(child, decimal(object.getLong(i)));
+                    const LONG value = object.getLong(i);
+                    appendText(child, m.kind == MemberKind::Long ? decimal(value)
+                                                                 : boolText(value != 0));
                     append(element, child);
                     break;
                 }
@@ -433,6 +450,13 @@ HRESULT loadFromElement(Members& object, IUnknown* elementArg, IUnknown* context
                     if (CComPtr<IXMLDOMElement> child = findChild(element, m.name)) {
                         CComBSTR text = textOf(child);
                         object.setLong(i, parseLong(bstrView(text)));
+                    }
+                    break;
+                }
+                case MemberKind::Bool: {
+                    if (CComPtr<IXMLDOMElement> child = findChild(element, m.name)) {
+                        CComBSTR text = textOf(child);
+                        object.setLong(i, parseBool(bstrView(text)) ? VARIANT_TRUE : VARIANT_FALSE);
                     }
                     break;
                 }
@@ -475,6 +499,10 @@ HRESULT serializeMembers(Members& object, IXmlSaxWriter* writer,
                 case MemberKind::Long:
                     check(writer->WriteLong(m.name, object.getLong(i), context, 0));
                     break;
+                case MemberKind::Bool:
+                    check(writer->WriteBool(
+                        m.name, object.getLong(i) != 0 ? VARIANT_TRUE : VARIANT_FALSE, context, 0));
+                    break;
                 case MemberKind::Object:
                 case MemberKind::ObjectItems:
                     for (const CComPtr<IUnknown>& value : object.getObjects(i)) {
@@ -515,6 +543,9 @@ HRESULT startElement(Members& object, LPCOLESTR path, SaxValueKind* kind) {
                 break;
             case MemberKind::Long:
                 *kind = SaxKind_Long;
+                break;
+            case MemberKind::Bool:
+                *kind = SaxKind_Bool;
                 break;
             case MemberKind::Object:
             case MemberKind::ObjectItems:
@@ -567,6 +598,23 @@ HRESULT longValue(Members& object, LPCOLESTR path, LONG value) {
     });
 }
 
+HRESULT boolValue(Members& object, LPCOLESTR path, VARIANT_BOOL value) {
+    return run(IID_IOVSAXEventHandler, [&]() -> HRESULT {
+        std::size_t index = 0;
+        const Member* m = findMember(object, path, index);
+        if (m == nullptr || m->kind != MemberKind::Bool) return E_UNEXPECTED;
+        object.setLong(index, value != VARIANT_FALSE ? VARIANT_TRUE : VARIANT_FALSE);
+        return S_OK;
+    });
+}
+
+bool names(std::u16string_view progId, const char16_t* type) {
+    const std::u16string_view t(type);
+    if (progId == t) return true;
+    return progId.size() > t.size() && progId.substr(0, t.size()) == t &&
+           progId.substr(t.size()) == std::u16string(u".") + kFormatVersion;
+}
+
 HRESULT unexpectedValue() {
     return E_UNEXPECTED;
 }
@@ -588,4 +636,4 @@ HRESULT supportedInterfaces(const ATL::_ATL_INTMAP_ENTRY* entries, ULONG* count,
     return S_OK;
 }
 
-}  // namespace reportmodel::persist
+}  // namespace comserver::persist
