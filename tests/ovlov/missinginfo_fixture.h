@@ -274,10 +274,12 @@ inline std::u16string encryptedPassword(const std::u16string& password) {
     return std::u16string(out.begin(), out.end());
 }
 
-// A value of neither known kind, as a foreign host might put in a list.
+// An object of the host's own making: IUnknown and IDispatch over Interface. Alone, a value
+// of neither known kind, as a foreign host might put in a list.
 template <class Interface>
 class ForeignValue : public Interface {
 public:
+    virtual ~ForeignValue() = default;
     HRESULT QueryInterface(REFIID iid, void** ppv) override {
         if (ppv == nullptr) return E_POINTER;
         *ppv = nullptr;
