@@ -40,6 +40,15 @@ TEST_F(MissingInfo, WithNothingMissingTheHostGetsNoGroups) {
     EXPECT_EQ(handler().missingGroups(), nullptr);
 }
 
+TEST_F(MissingInfo, TheHandlerKeepsTheLocaleItWasMadeWith) {
+    ASSERT_EQ(source->put_LocaleID(1031), S_OK);
+    MissingInfoHandler& made = handler();
+    EXPECT_EQ(made.localeId(), 1031u);
+    ASSERT_EQ(source->put_LocaleID(1036), S_OK);
+    EXPECT_EQ(&handler(), &made);
+    EXPECT_EQ(handler().localeId(), 1031u);
+}
+
 TEST_F(MissingInfo, AnswersAreMergedByNameWithCase) {
     struct Step {
         Texts answers;  // group name, its one prompt's value
