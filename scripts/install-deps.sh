@@ -7,6 +7,7 @@ packages=(
   libomniorb4-dev omniidl
   libxerces-c-dev
   libsqlite3-dev sqlite3
+  libssl-dev
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
 )

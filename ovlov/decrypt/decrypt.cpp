@@ -6,6 +6,7 @@
 
 #include "atl/comdef.h"
 #include "lib/miscencr.h"
+#include "ovlov/com_error.h"
 #include "ovlov/logger_facade.h"
 #include "win32/text.h"
 
@@ -16,7 +17,7 @@ constexpr UINT kMaxTextLength = (1u << 30) - 1;
 
 BSTR newBstr(const OLECHAR* text, UINT length) {
     BSTR result = SysAllocStringLen(text, length);
-    if (result == nullptr) _com_issue_error(E_OUTOFMEMORY);
+    if (result == nullptr) raiseFixedCode(E_OUTOFMEMORY);
     return result;
 }
 
@@ -82,6 +83,6 @@ BSTR decryptPasswordBstr(BSTR text) {
         std::fill(password.begin(), password.end(), u'\0');
         return result;
     } catch (const std::bad_alloc&) {
-        _com_issue_error(E_OUTOFMEMORY);
+        raiseFixedCode(E_OUTOFMEMORY);
     }
 }

@@ -16,8 +16,6 @@ constexpr const char* kSource = "NXLOVDataSource";
 // In-process server and handler, local and remote server.
 constexpr DWORD kCloneContext = 0x17;
 
-using lovds::comBoundary;
-
 void trace(int line, const SWCharString& message) {
     LogTrace(kSource, line, message.c_str(), 1);
 }
@@ -143,7 +141,7 @@ HRESULT CNXLOVDataSource::get_Schema(ILOVField** schema) {
                 definitionFromCuid();
                 raiseIfFailed(loadLOVByID(m_definition));
             }
-            if (m_lovInfo.connectionKind == 3)
+            if (m_lovInfo.connectionKind == kSchemaConnectionKind)
                 buildLOVSchema(m_lovInfo.fields, m_lovInfo.sortEntries, m_lovInfo.descriptionFields,
                                &Field);
         }
@@ -463,7 +461,7 @@ HRESULT CNXLOVDataSource::getFirstArchinode(const SWCharString& query, IArchinod
                        u"NULL ISArchinodes Pointer@getFirstArchinode:Fail to query Archinodes");
     LONG count = 0;
     raiseIfFailed(result->get_Count(&count));
-    if (count <= 0) return E_FAIL;
+    if (count <= 0) raiseFixedCode(E_FAIL);  // found nothing
     raiseIfFailed(result->get_Item(ATL::CComVariant(1), node));
     return S_OK;
 }
@@ -505,7 +503,7 @@ HRESULT CNXLOVDataSource::ensureLOVLoaded() {
         definitionFromCuid();
         raiseIfFailed(loadLOVByID(m_definition));
     }
-    if (m_lovInfo.connectionKind == 3) {
+    if (m_lovInfo.connectionKind == kSchemaConnectionKind) {
         ATL::CComBSTR cuid;
         raiseIfFailed(m_lovInfo.lovObject->get_CUID(&cuid));
         raiseIfFailed(setRptInstanceCUID(cuid));

@@ -117,6 +117,8 @@ public:
 
     // Repository access.
     HRESULT getEnterpriseSessionFromEnterpriseToken();
+    // The first object a query finds: S_OK, or every failure raised, E_FAIL when the query
+    // found nothing (the page-server path then keeps its CUID).
     HRESULT getFirstArchinode(const SWCharString& query, IArchinode** node);
     HRESULT getReportInstanceFromCUID(const SWCharString& cuid, IArchinode** node);
     HRESULT loadLOVByID(const VARIANT& definition);
@@ -138,7 +140,6 @@ private:
     ATL::CComPtr<ITOVFields> GroupFields;
     ATL::CComBSTR Name;
     ATL::CComBSTR Desc;
-    bool m_usePageServer = true;
     ATL::CComPtr<IArchivon> m_spArchivon;
     ATL::CComPtr<IEnterpriseSession> m_spSession;
     ATL::CComBSTR Cuid;
@@ -148,8 +149,6 @@ private:
     ULONG LocaleID = 1033;
     LONG m_lovMaxSize = 0;
     bool m_lovMaxSizeRead = false;
-    bool m_sessionOpen = false;
-    LONG m_sessionHandle = 0;
     ATL::CComPtr<IUnknown> m_pDoc;
     // Made on first use by the missing-information exchange.
     std::unique_ptr<MissingInfoHandler> m_pMissingInfoHandler;

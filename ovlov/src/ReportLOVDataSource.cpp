@@ -18,7 +18,7 @@ HRESULT CReportLOVDataSource::UpdateRegistry(BOOL bRegister) {
 }
 
 void CReportLOVDataSource::SerializeXml(IUnknown*, bool, IUnknown*) {
-    throw _com_error(E_NOTIMPL);
+    raiseFixedCode(E_NOTIMPL);
 }
 
 HRESULT CReportLOVDataSource::InterfaceSupportsErrorInfo(REFIID riid) {

@@ -1,9 +1,7 @@
-// What the two data-source classes share: the late-bound members of ILOVDataSource, the XML
-// interfaces they present until their persistence is written, and the boundary of their COM
-// methods.
+// What the two data-source classes share: the late-bound members of ILOVDataSource and the XML
+// interfaces they present until their persistence is written. Their COM methods end at the
+// comBoundary of the error convention.
 #pragma once
-
-#include <new>
 
 #include "atl/atlcom.h"
 #include "ovlov/com_error.h"
@@ -36,23 +34,6 @@ DISP_PROPGET("ClassName", DISPID_LOVDS_ClassName, get_ClassName)
 END_DISPATCH_MAP()
 
 namespace lovds {
-
-// Runs the body of a COM method: the COM exception goes back to the thread as its error
-// object, running out of memory is E_OUTOFMEMORY, and nothing else escapes either.
-template <class Body>
-HRESULT comBoundary(Body&& body) noexcept {
-    try {
-        return body();
-    } catch (const _com_error& e) {
-        return reportComError(e);
-    } catch (const ATL::CAtlException& e) {
-        return FAILED(e.m_hr) ? e.m_hr : E_FAIL;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
 
 // A copy of text up to its first null character; null stays null.
 HRESULT copyUpToNull(BSTR text, ATL::CComBSTR& target);

@@ -43,11 +43,6 @@ void setLookupError(const SWCharString& detail) {
     raiseLOVError(E_FAIL, CLSID_NXLOVDataSource, kLOVErrorSource, kLovHelperText, detail);
 }
 
-// A fixed code, without the error object a platform call may have left on the thread.
-[[noreturn]] void raiseCode(HRESULT hr) {
-    throw _com_error(hr);
-}
-
 void trace(int line, const SWCharString& message) {
     LogTrace(kSource, line, message.c_str(), 1);
 }
@@ -89,8 +84,8 @@ ATL::CComPtr<ILOVField> newLOVFieldNode(ITOVField* field) {
     ATL::CComPtr<ILOVField> node;
     raiseIfFailed(CoCreateInstance(CLSID_LOVField, nullptr, CLSCTX_ALL, IID_ILOVField,
                                    reinterpret_cast<void**>(&node)));
-    if (!node) raiseCode(E_POINTER);
-    if (field == nullptr) raiseCode(E_POINTER);
+    if (!node) raiseFixedCode(E_POINTER);
+    if (field == nullptr) raiseFixedCode(E_POINTER);
     raiseIfFailed(node->put_Field(field));
     ATL::CComBSTR name;
     raiseIfFailed(field->get_Name(&name));
@@ -141,7 +136,7 @@ HRESULT buildLOVSchema(ITOVFields* fields, ITOVIndexedCollection* sorts,
         if (sorts != nullptr) {
             ATL::CComPtr<IUnknown> entry;
             raiseIfFailed(sorts->get_Item(i, &entry));
-            if (!entry) raiseCode(E_POINTER);
+            if (!entry) raiseFixedCode(E_POINTER);
             ATL::CComPtr<ITOVPropertyBag> bag;
             raiseIfFailed(entry.QueryInterface(&bag));
             ATL::CComBSTR key(kLOVFieldSortTypeKey);
@@ -230,19 +225,19 @@ HRESULT findFieldInTables(ITOVTables* tables, const WCHAR* tableText, const WCHA
     for (LONG t = 0; t < tableCount; ++t) {
         ATL::CComPtr<ITOVTable> table;
         raiseIfFailed(tables->get_Item(t, &table));
-        if (!table) raiseCode(E_POINTER);
+        if (!table) raiseFixedCode(E_POINTER);
         ATL::CComBSTR text;
         raiseIfFailed(byAlias ? table->get_Alias(&text) : table->get_Name(&text));
         if (isEmpty(text) || !equalNoCase(text, tableText)) continue;
         ATL::CComPtr<ITOVFields> tableFields;
         raiseIfFailed(table->get_Fields(&tableFields));
-        if (!tableFields) raiseCode(E_POINTER);
+        if (!tableFields) raiseFixedCode(E_POINTER);
         LONG fieldCount = 0;
         raiseIfFailed(tableFields->get_Count(&fieldCount));
         for (LONG f = 0; f < fieldCount; ++f) {
             ATL::CComPtr<ITOVField> field;
             raiseIfFailed(tableFields->get_Item(f, &field));
-            if (!field) raiseCode(E_POINTER);
+            if (!field) raiseFixedCode(E_POINTER);
             ATL::CComBSTR name;
             raiseIfFailed(field->get_Name(&name));
             if (!isEmpty(name) && equalNoCase(name, fieldName)) {
@@ -257,11 +252,11 @@ HRESULT findFieldInTables(ITOVTables* tables, const WCHAR* tableText, const WCHA
 HRESULT findFieldInDatabase(ITOVDatabase* database, const WCHAR* formulaForm, BSTR tableAlias,
                             ITOVField** found) {
     if (found != nullptr) *found = nullptr;
-    if (isEmpty(formulaForm) || found == nullptr) raiseCode(E_INVALIDARG);
-    if (database == nullptr) raiseCode(E_POINTER);
+    if (isEmpty(formulaForm) || found == nullptr) raiseFixedCode(E_INVALIDARG);
+    if (database == nullptr) raiseFixedCode(E_POINTER);
     ATL::CComPtr<ITOVTables> tables;
     raiseIfFailed(database->get_Tables(&tables));
-    if (!tables) raiseCode(E_POINTER);
+    if (!tables) raiseFixedCode(E_POINTER);
     LONG tableIndex = -1;
     HRESULT hr = tables->FindByAlias(tableAlias, &tableIndex);
     if (FAILED(hr) || tableIndex < 0) {
@@ -275,10 +270,10 @@ HRESULT findFieldInDatabase(ITOVDatabase* database, const WCHAR* formulaForm, BS
     }
     ATL::CComPtr<ITOVTable> table;
     raiseIfFailed(tables->get_Item(tableIndex, &table));
-    if (!table) raiseCode(E_POINTER);
+    if (!table) raiseFixedCode(E_POINTER);
     ATL::CComPtr<ITOVFields> fields;
     raiseIfFailed(table->get_Fields(&fields));
-    if (!fields) raiseCode(E_POINTER);
+    if (!fields) raiseFixedCode(E_POINTER);
     ATL::CComBSTR formula(formulaForm);
     LONG fieldIndex = -1;
     hr = fields->Find(formula, ovFieldDisplayNameFormula, oxLocaleUserDefault, &fieldIndex);
@@ -361,7 +356,7 @@ HRESULT buildRowsetMeta(ITOVDatabase* database, ITOVStrings* names, ILOVField* s
     ATL::CComPtr<ITOVFields> fields;
     raiseIfFailed(CoCreateInstance(CLSID_TOVFields, nullptr, CLSCTX_ALL, IID_ITOVFields,
                                    reinterpret_cast<void**>(&fields)));
-    if (!fields) raiseCode(E_POINTER);
+    if (!fields) raiseFixedCode(E_POINTER);
     ATL::CComPtr<ITOVTables> tables;
     raiseIfFailed(database->get_Tables(&tables));
     raiseIfFailed(convertITOVNamesToFields(tables, names, schemaRoot, fields, byAlias));

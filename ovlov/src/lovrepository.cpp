@@ -1,7 +1,6 @@
 #include "lovrepository.h"
 
 #include <algorithm>
-#include <new>
 #include <set>
 
 #include "enterprise/property_names.h"
@@ -14,27 +13,9 @@ namespace {
 
 constexpr long kMaxReferencedObjects = 1000000;
 
-// Runs a loading routine: what it raises comes back as its code.
-template <class Body>
-HRESULT returning(Body&& body) {
-    try {
-        return body();
-    } catch (const _com_error& e) {
-        return e.Error();
-    } catch (const ATL::CAtlException& e) {
-        return FAILED(e.m_hr) ? e.m_hr : E_FAIL;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-}
-
-[[noreturn]] void raiseCode(HRESULT hr) {
-    throw _com_error(hr);
-}
-
-void check(HRESULT hr) {
-    if (FAILED(hr)) raiseIfFailed(hr);
-}
+// The loading routines and property readers are called for their results: what they raise
+// comes back as its code, without re-posting the error object.
+constexpr ErrorObjectAtBoundary kResultOnly = ErrorObjectAtBoundary::Drop;
 
 ATL::CComVariant nameKey(const OLECHAR* name) {
     return ATL::CComVariant(name);
@@ -51,38 +32,51 @@ ATL::CComPtr<IArchiProperty> findProperty(IArchiPropertyBag* bag, const OLECHAR*
     return property;
 }
 
+// The named property of a value reader: a required one that cannot be had is raised, an
+// optional one is null.
+ATL::CComPtr<IArchiProperty> valueProperty(IArchiPropertyBag* bag, const OLECHAR* name,
+                                           bool optional) {
+    ATL::CComPtr<IArchiProperty> property;
+    const HRESULT hr = bag->get_Item(nameKey(name), &property);
+    if (FAILED(hr) || !property) {
+        if (!optional) raiseFixedCode(FAILED(hr) ? hr : E_POINTER);
+        property.Release();
+    }
+    return property;
+}
+
 template <class T>
 ATL::CComPtr<T> create(REFCLSID clsid) {
     ATL::CComPtr<T> object;
-    check(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, __uuidof(T),
-                           reinterpret_cast<void**>(&object)));
-    if (!object) raiseCode(E_POINTER);
+    raiseIfFailed(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, __uuidof(T),
+                                   reinterpret_cast<void**>(&object)));
+    if (!object) raiseFixedCode(E_POINTER);
     return object;
 }
 
 ATL::CComPtr<IArchiPropertyBag> propertiesOf(IArchinode* node) {
     ATL::CComPtr<IArchiPropertyBag> bag;
-    check(node->get_Properties(&bag));
-    if (!bag) raiseCode(E_POINTER);
+    raiseIfFailed(node->get_Properties(&bag));
+    if (!bag) raiseFixedCode(E_POINTER);
     return bag;
 }
 
 ATL::CComPtr<IArchiPropertyBag> subBag(IArchiPropertyBag* bag, const OLECHAR* name) {
     ATL::CComPtr<IArchiPropertyBag> nested;
-    check(getPropertySubBag(name, bag, &nested));
-    if (!nested) raiseCode(E_POINTER);
+    raiseIfFailed(getPropertySubBag(name, bag, &nested));
+    if (!nested) raiseFixedCode(E_POINTER);
     return nested;
 }
 
 SWCharString text(IArchiPropertyBag* bag, const OLECHAR* name) {
     ATL::CComBSTR value;
-    check(getTextProperty(value, bag, name, false));
+    raiseIfFailed(getTextProperty(value, bag, name, false));
     return SWCharString(value.m_str);
 }
 
 LONG longValue(IArchiPropertyBag* bag, const OLECHAR* name) {
     LONG value = 0;
-    check(getLongProperty(name, bag, value, false));
+    raiseIfFailed(getLongProperty(name, bag, value, false));
     return value;
 }
 
@@ -93,7 +87,7 @@ struct NumberedBag {
     LONG count() const {
         if (!counter) return 0;
         LONG n = 0;
-        check(counter->get_Count(&n));
+        raiseIfFailed(counter->get_Count(&n));
         return n;
     }
     // The text of entry i ("1", "2", ...).
@@ -102,7 +96,7 @@ struct NumberedBag {
 
 NumberedBag numbered(IArchiPropertyBag* bag, const OLECHAR* name, bool optional) {
     NumberedBag result;
-    check(getNumberedSubBag(name, bag, &result.counter, &result.bag, optional));
+    raiseIfFailed(getNumberedSubBag(name, bag, &result.counter, &result.bag, optional));
     return result;
 }
 
@@ -110,7 +104,7 @@ NumberedBag numbered(IArchiPropertyBag* bag, const OLECHAR* name, bool optional)
 ATL::CComPtr<IDispatch> cached(ITOVPropertyBag* cache, const SWCharString& cuid) {
     ATL::CComBSTR key(cuid.c_str());
     ATL::CComVariant value;
-    check(cache->get_Item(key, &value));
+    raiseIfFailed(cache->get_Item(key, &value));
     if (value.vt != VT_DISPATCH || value.pdispVal == nullptr) return nullptr;
     return value.pdispVal;
 }
@@ -179,55 +173,57 @@ HRESULT getPropertySubBag(const OLECHAR* name, IArchiPropertyBag* bag, IArchiPro
     if (name == nullptr || *name == u'\0') return E_INVALIDARG;
     if (bag == nullptr || nested == nullptr) return E_POINTER;
     *nested = nullptr;
-    return returning([&] {
-        ATL::CComPtr<IArchiProperty> property;
-        check(bag->get_Item(nameKey(name), &property));
-        if (!property) raiseCode(E_POINTER);
-        check(property->get_Properties(nested));
-        return S_OK;
-    });
+    return comBoundary(
+        [&] {
+            ATL::CComPtr<IArchiProperty> property;
+            raiseIfFailed(bag->get_Item(nameKey(name), &property));
+            if (!property) raiseFixedCode(E_POINTER);
+            raiseIfFailed(property->get_Properties(nested));
+            return S_OK;
+        },
+        kResultOnly);
 }
 
 HRESULT getTextProperty(ATL::CComBSTR& value, IArchiPropertyBag* bag, const OLECHAR* name,
                         bool optional) {
     if (bag == nullptr) return E_POINTER;
-    return returning([&] {
-        ATL::CComPtr<IArchiProperty> property;
-        HRESULT hr = bag->get_Item(nameKey(name), &property);
-        if (FAILED(hr) || !property) {
-            if (!optional) raiseCode(FAILED(hr) ? hr : E_POINTER);
-            value = u"";
+    return comBoundary(
+        [&] {
+            ATL::CComPtr<IArchiProperty> property = valueProperty(bag, name, optional);
+            if (!property) {
+                value = u"";
+                return S_OK;
+            }
+            ATL::CComVariant v;
+            raiseIfFailed(property->get_Value(&v));
+            if (v.vt != VT_BSTR) {
+                VEVID_ASSERT(v.vt == VT_BSTR);
+                raiseIfFailed(VariantChangeType(&v, &v, 0, VT_BSTR));
+            }
+            value.Empty();
+            value.Attach(v.bstrVal);
+            v.vt = VT_EMPTY;
             return S_OK;
-        }
-        ATL::CComVariant v;
-        check(property->get_Value(&v));
-        if (v.vt != VT_BSTR) {
-            VEVID_ASSERT(v.vt == VT_BSTR);
-            check(VariantChangeType(&v, &v, 0, VT_BSTR));
-        }
-        value.Empty();
-        value.Attach(v.bstrVal);
-        v.vt = VT_EMPTY;
-        return S_OK;
-    });
+        },
+        kResultOnly);
 }
 
 HRESULT getLongProperty(const OLECHAR* name, IArchiPropertyBag* bag, LONG& value, bool optional) {
     if (bag == nullptr) return E_POINTER;
-    return returning([&] {
-        ATL::CComPtr<IArchiProperty> property;
-        HRESULT hr = bag->get_Item(nameKey(name), &property);
-        if (FAILED(hr) || !property) {
-            if (!optional) raiseCode(FAILED(hr) ? hr : E_POINTER);
-            value = 0;
+    return comBoundary(
+        [&] {
+            ATL::CComPtr<IArchiProperty> property = valueProperty(bag, name, optional);
+            if (!property) {
+                value = 0;
+                return S_OK;
+            }
+            ATL::CComVariant v;
+            raiseIfFailed(property->get_Value(&v));
+            raiseIfFailed(VariantChangeType(&v, &v, 0, VT_I4));
+            value = v.lVal;
             return S_OK;
-        }
-        ATL::CComVariant v;
-        check(property->get_Value(&v));
-        check(VariantChangeType(&v, &v, 0, VT_I4));
-        value = v.lVal;
-        return S_OK;
-    });
+        },
+        kResultOnly);
 }
 
 HRESULT getNumberedSubBag(const OLECHAR* name, IArchiPropertyBag* bag, IArchiPropertyBag2** counter,
@@ -235,21 +231,23 @@ HRESULT getNumberedSubBag(const OLECHAR* name, IArchiPropertyBag* bag, IArchiPro
     if (bag == nullptr || counter == nullptr || nested == nullptr) return E_POINTER;
     *counter = nullptr;
     *nested = nullptr;
-    return returning([&] {
-        if (optional && !findProperty(bag, name)) return S_OK;
-        ATL::CComPtr<IArchiPropertyBag> entries;
-        check(getPropertySubBag(name, bag, &entries));
-        if (!entries) raiseCode(E_POINTER);
-        ATL::CComPtr<IArchiPropertyBag2> second;
-        check(entries.QueryInterface(&second));
-        if (!second) raiseCode(E_NOINTERFACE);
-        ATL::CComBSTR total(WP_ZP_TOTAL_W);
-        ATL::CComBSTR empty(u"");
-        check(second->ExcludeProperty(total, empty));
-        *counter = second.Detach();
-        *nested = entries.Detach();
-        return S_OK;
-    });
+    return comBoundary(
+        [&] {
+            if (optional && !findProperty(bag, name)) return S_OK;
+            ATL::CComPtr<IArchiPropertyBag> entries;
+            raiseIfFailed(getPropertySubBag(name, bag, &entries));
+            if (!entries) raiseFixedCode(E_POINTER);
+            ATL::CComPtr<IArchiPropertyBag2> second;
+            raiseIfFailed(entries.QueryInterface(&second));
+            if (!second) raiseFixedCode(E_NOINTERFACE);
+            ATL::CComBSTR total(WP_ZP_TOTAL_W);
+            ATL::CComBSTR empty(u"");
+            raiseIfFailed(second->ExcludeProperty(total, empty));
+            *counter = second.Detach();
+            *nested = entries.Detach();
+            return S_OK;
+        },
+        kResultOnly);
 }
 
 // ---- LOV loading --------------------------------------------------------------------------
@@ -265,146 +263,154 @@ void LOVInfo::reset() {
     name.Empty();
     description.Empty();
     connectionAttributes.Clear();
-    connectionKind = 3;
+    connectionKind = kSchemaConnectionKind;
     sortEntries.Release();
 }
 
 HRESULT LOVInfo::load(IArchinode* lov) {
     reset();
     if (lov == nullptr) return E_INVALIDARG;
-    return returning([&] {
-        ATL::CComPtr<IArchiPropertyBag> top = propertiesOf(lov);
-        check(getTextProperty(name, top, WP_ZP_NAME_W, false));
-        check(getTextProperty(description, top, WP_ZP_DESCRIPTION_W, false));
-        ATL::CComPtr<IArchiPropertyBag> meta = subBag(top, WP_ZP_METADATA_PROPERTIES_W);
+    return comBoundary(
+        [&] {
+            ATL::CComPtr<IArchiPropertyBag> top = propertiesOf(lov);
+            raiseIfFailed(getTextProperty(name, top, WP_ZP_NAME_W, false));
+            raiseIfFailed(getTextProperty(description, top, WP_ZP_DESCRIPTION_W, false));
+            ATL::CComPtr<IArchiPropertyBag> meta = subBag(top, WP_ZP_METADATA_PROPERTIES_W);
 
-        ATL::CComBSTR attributes;
-        check(getTextProperty(attributes, meta, WP_ZP_METADATA_QHCONN_ATTRIBUTES_W, false));
-        connectionAttributes = attributes.m_str;
-        connectionKind = longValue(meta, WP_ZP_METADATA_QHCONN_KIND_W);
+            ATL::CComBSTR attributes;
+            raiseIfFailed(
+                getTextProperty(attributes, meta, WP_ZP_METADATA_QHCONN_ATTRIBUTES_W, false));
+            connectionAttributes = attributes.m_str;
+            connectionKind = longValue(meta, WP_ZP_METADATA_QHCONN_KIND_W);
 
-        ArchinodeCache cache;
-        check(fetchArchinodesByCUID(lov, cache));
+            ArchinodeCache cache;
+            raiseIfFailed(fetchArchinodesByCUID(lov, cache));
 
-        // Levels whose field cannot be had are left out of the fields, the description
-        // fields and the sort entries alike, so that the three stay aligned level by level.
-        std::set<LONG> missing;
-        fields = create<ITOVFields>(CLSID_TOVFields);
-        const NumberedBag children = numbered(top, WP_ZP_METADATA_CHILDREN_W, true);
-        const LONG levels = children.count();
-        for (LONG i = 1; i <= levels; ++i) {
-            ATL::CComPtr<IDispatch> object = cached(cache, children.entry(i));
-            ATL::CComPtr<IArchinode> node = as<IArchinode>(object);
-            ATL::CComPtr<ITOVField> field;
-            if (node && as<ITOVField>(object) &&
-                SUCCEEDED(buildLOVFieldFromArchinode(node, cache, &field)) && field) {
-                check(fields->Add(field));
-            } else {
-                missing.insert(i);
-            }
-        }
-
-        descriptionFields = create<ITOVIndexedCollection>(CLSID_TOVIndexedCollection);
-        const NumberedBag descriptions = numbered(top, WP_ZP_METADATA_LOV_FIELD_DESC_W, true);
-        const LONG descriptionLevels = descriptions.count();
-        for (LONG j = 1; j <= descriptionLevels; ++j) {
-            if (missing.count(j) != 0) continue;
-            ATL::CComPtr<ITOVFields> levelFields = create<ITOVFields>(CLSID_TOVFields);
-            ATL::CComPtr<IArchiPropertyBag> level = subBag(descriptions.bag, numberText(j).c_str());
-            LONG itemCount = 0;
-            check(level->get_Count(&itemCount));
-            ATL::CComPtr<IArchiProperty> firstItem;
-            check(level->get_Item(ATL::CComVariant(LONG{1}), &firstItem));
-            if (!firstItem) raiseCode(E_POINTER);
-            ATL::CComPtr<IArchiPropertyBag> firstItemBag;
-            check(firstItem->get_Properties(&firstItemBag));
-            const NumberedBag columns = numbered(level, WP_ZP_METADATA_CHILDREN_W, false);
-            const LONG columnCount = columns.count();
-            for (LONG k = 1; k <= columnCount; ++k) {
-                ATL::CComPtr<IArchinode> node = as<IArchinode>(cached(cache, columns.entry(k)));
-                if (!node) continue;
+            // Levels whose field cannot be had are left out of the fields, the description
+            // fields and the sort entries alike, so that the three stay aligned level by level.
+            std::set<LONG> missing;
+            fields = create<ITOVFields>(CLSID_TOVFields);
+            const NumberedBag children = numbered(top, WP_ZP_METADATA_CHILDREN_W, true);
+            const LONG levels = children.count();
+            for (LONG i = 1; i <= levels; ++i) {
+                ATL::CComPtr<IDispatch> object = cached(cache, children.entry(i));
+                ATL::CComPtr<IArchinode> node = as<IArchinode>(object);
                 ATL::CComPtr<ITOVField> field;
-                check(buildLOVFieldFromArchinode(node, cache, &field));
-                check(levelFields->Add(field));
+                if (node && as<ITOVField>(object) &&
+                    SUCCEEDED(buildLOVFieldFromArchinode(node, cache, &field)) && field) {
+                    raiseIfFailed(fields->Add(field));
+                } else {
+                    missing.insert(i);
+                }
             }
-            check(descriptionFields->Add(levelFields));
-        }
 
-        ATL::CComPtr<IArchiPropertyBag> sorts = subBag(meta, WP_ZP_METADATA_LOV_FIELD_SORTS_W);
-        sortEntries = create<ITOVIndexedCollection>(CLSID_TOVIndexedCollection);
-        LONG sortCount = 0;
-        check(sorts->get_Count(&sortCount));
-        for (LONG k = 0; k < sortCount; ++k) {
-            if (missing.count(k + 1) != 0) continue;
-            const LONG order = longValue(sorts, numberText(k).c_str());
-            ATL::CComPtr<ITOVPropertyBag> entry = create<ITOVPropertyBag>(CLSID_TOVPropertyBag);
-            check(entry->put_LongValue(ATL::CComBSTR(kLOVFieldSortTypeKey), order));
-            check(sortEntries->Add(entry));
-        }
+            descriptionFields = create<ITOVIndexedCollection>(CLSID_TOVIndexedCollection);
+            const NumberedBag descriptions = numbered(top, WP_ZP_METADATA_LOV_FIELD_DESC_W, true);
+            const LONG descriptionLevels = descriptions.count();
+            for (LONG j = 1; j <= descriptionLevels; ++j) {
+                if (missing.count(j) != 0) continue;
+                ATL::CComPtr<ITOVFields> levelFields = create<ITOVFields>(CLSID_TOVFields);
+                ATL::CComPtr<IArchiPropertyBag> level =
+                    subBag(descriptions.bag, numberText(j).c_str());
+                LONG itemCount = 0;
+                raiseIfFailed(level->get_Count(&itemCount));
+                ATL::CComPtr<IArchiProperty> firstItem;
+                raiseIfFailed(level->get_Item(ATL::CComVariant(LONG{1}), &firstItem));
+                if (!firstItem) raiseFixedCode(E_POINTER);
+                ATL::CComPtr<IArchiPropertyBag> firstItemBag;
+                raiseIfFailed(firstItem->get_Properties(&firstItemBag));
+                const NumberedBag columns = numbered(level, WP_ZP_METADATA_CHILDREN_W, false);
+                const LONG columnCount = columns.count();
+                for (LONG k = 1; k <= columnCount; ++k) {
+                    ATL::CComPtr<IArchinode> node = as<IArchinode>(cached(cache, columns.entry(k)));
+                    if (!node) continue;
+                    ATL::CComPtr<ITOVField> field;
+                    raiseIfFailed(buildLOVFieldFromArchinode(node, cache, &field));
+                    raiseIfFailed(levelFields->Add(field));
+                }
+                raiseIfFailed(descriptionFields->Add(levelFields));
+            }
 
-        ATL::CComPtr<IArchiPropertyBag> files = subBag(top, WP_ZP_FILES_W);
-        if (isStoredFileNotTemporary(text(files, u"ZP_FILE1"))) storedFileNotTemporary = true;
+            ATL::CComPtr<IArchiPropertyBag> sorts = subBag(meta, WP_ZP_METADATA_LOV_FIELD_SORTS_W);
+            sortEntries = create<ITOVIndexedCollection>(CLSID_TOVIndexedCollection);
+            LONG sortCount = 0;
+            raiseIfFailed(sorts->get_Count(&sortCount));
+            for (LONG k = 0; k < sortCount; ++k) {
+                if (missing.count(k + 1) != 0) continue;
+                const LONG order = longValue(sorts, numberText(k).c_str());
+                ATL::CComPtr<ITOVPropertyBag> entry = create<ITOVPropertyBag>(CLSID_TOVPropertyBag);
+                raiseIfFailed(entry->put_LongValue(ATL::CComBSTR(kLOVFieldSortTypeKey), order));
+                raiseIfFailed(sortEntries->Add(entry));
+            }
 
-        lovObject = lov;
-        return S_OK;
-    });
+            ATL::CComPtr<IArchiPropertyBag> files = subBag(top, WP_ZP_FILES_W);
+            if (isStoredFileNotTemporary(text(files, u"ZP_FILE1"))) storedFileNotTemporary = true;
+
+            lovObject = lov;
+            return S_OK;
+        },
+        kResultOnly);
 }
 
 HRESULT fetchArchinodesByCUID(IArchinode* lov, ArchinodeCache& cache) {
     if (lov == nullptr) return E_INVALIDARG;
-    return returning([&] {
-        if (!cache) cache = create<ITOVPropertyBag>(CLSID_TOVPropertyBag);
-        ATL::CComPtr<IArchinodes> origin;
-        ATL::CComPtr<IArchivon> service;
-        if (SUCCEEDED(lov->get_Archinodes(&origin)) && origin) origin->get_Archivon(&service);
-        if (!service) raiseCode(E_UNEXPECTED);
+    return comBoundary(
+        [&] {
+            if (!cache) cache = create<ITOVPropertyBag>(CLSID_TOVPropertyBag);
+            ATL::CComPtr<IArchinodes> origin;
+            ATL::CComPtr<IArchivon> service;
+            if (SUCCEEDED(lov->get_Archinodes(&origin)) && origin) origin->get_Archivon(&service);
+            if (!service) raiseFixedCode(E_UNEXPECTED);
 
-        ATL::CComPtr<IArchiPropertyBag> top = propertiesOf(lov);
-        const NumberedBag children = numbered(top, WP_ZP_METADATA_CHILDREN_W, false);
-        const NumberedBag descendants = numbered(top, WP_ZP_METADATA_ALL_DESCENDANTS_W, true);
-        const LONG c = children.count();
-        const LONG d = descendants.count();
-        // Whole CUIDs are compared: one that is part of another is still a CUID of its own.
-        std::vector<SWCharString> list;
-        std::set<SWCharString> listed;
-        for (LONG i = 1; i <= c + d; ++i) {
-            const SWCharString cuid = i <= c ? children.entry(i) : descendants.entry(i - c);
-            if (cuid.isEmpty() || listed.count(cuid) != 0) continue;
-            VARIANT_BOOL present = VARIANT_FALSE;
-            check(cache->Contains(ATL::CComBSTR(cuid.c_str()), &present));
-            if (present != VARIANT_FALSE) continue;
-            listed.insert(cuid);
-            list.push_back(cuid);
-        }
-        if (list.empty()) return S_OK;
-        ATL::CComPtr<IArchinodes> result;
-        check(service->Query(ATL::CComBSTR(objectsByCuidQuery(list).c_str()), &result));
-        if (!result) raiseCode(E_POINTER);
-        check(cacheArchinodesByCUID(result, cache));
-        return S_OK;
-    });
+            ATL::CComPtr<IArchiPropertyBag> top = propertiesOf(lov);
+            const NumberedBag children = numbered(top, WP_ZP_METADATA_CHILDREN_W, false);
+            const NumberedBag descendants = numbered(top, WP_ZP_METADATA_ALL_DESCENDANTS_W, true);
+            const LONG c = children.count();
+            const LONG d = descendants.count();
+            // Whole CUIDs are compared: one that is part of another is still a CUID of its own.
+            std::vector<SWCharString> list;
+            std::set<SWCharString> listed;
+            for (LONG i = 1; i <= c + d; ++i) {
+                const SWCharString cuid = i <= c ? children.entry(i) : descendants.entry(i - c);
+                if (cuid.isEmpty() || listed.count(cuid) != 0) continue;
+                VARIANT_BOOL present = VARIANT_FALSE;
+                raiseIfFailed(cache->Contains(ATL::CComBSTR(cuid.c_str()), &present));
+                if (present != VARIANT_FALSE) continue;
+                listed.insert(cuid);
+                list.push_back(cuid);
+            }
+            if (list.empty()) return S_OK;
+            ATL::CComPtr<IArchinodes> result;
+            raiseIfFailed(service->Query(ATL::CComBSTR(objectsByCuidQuery(list).c_str()), &result));
+            if (!result) raiseFixedCode(E_POINTER);
+            raiseIfFailed(cacheArchinodesByCUID(result, cache));
+            return S_OK;
+        },
+        kResultOnly);
 }
 
 HRESULT cacheArchinodesByCUID(IArchinodes* result, ArchinodeCache& cache) {
     if (result == nullptr) return E_POINTER;
-    return returning([&] {
-        if (!cache) cache = create<ITOVPropertyBag>(CLSID_TOVPropertyBag);
-        LONG count = 0;
-        check(result->get_Count(&count));
-        for (LONG i = 1; i <= count; ++i) {
-            ATL::CComPtr<IArchinode> node;
-            check(result->get_Item(ATL::CComVariant(i), &node));
-            if (!node) raiseCode(E_POINTER);
-            ATL::CComBSTR cuid;
-            check(node->get_CUID(&cuid));
-            VARIANT_BOOL present = VARIANT_FALSE;
-            check(cache->Contains(cuid, &present));
-            if (present != VARIANT_FALSE) continue;
-            ATL::CComVariant value(static_cast<IDispatch*>(node.p));
-            check(cache->put_Item(cuid, value));
-        }
-        return S_OK;
-    });
+    return comBoundary(
+        [&] {
+            if (!cache) cache = create<ITOVPropertyBag>(CLSID_TOVPropertyBag);
+            LONG count = 0;
+            raiseIfFailed(result->get_Count(&count));
+            for (LONG i = 1; i <= count; ++i) {
+                ATL::CComPtr<IArchinode> node;
+                raiseIfFailed(result->get_Item(ATL::CComVariant(i), &node));
+                if (!node) raiseFixedCode(E_POINTER);
+                ATL::CComBSTR cuid;
+                raiseIfFailed(node->get_CUID(&cuid));
+                VARIANT_BOOL present = VARIANT_FALSE;
+                raiseIfFailed(cache->Contains(cuid, &present));
+                if (present != VARIANT_FALSE) continue;
+                ATL::CComVariant value(static_cast<IDispatch*>(node.p));
+                raiseIfFailed(cache->put_Item(cuid, value));
+            }
+            return S_OK;
+        },
+        kResultOnly);
 }
 
 HRESULT buildLOVFieldFromArchinode(IArchinode* fieldObject, ITOVPropertyBag* cache,
@@ -412,66 +418,74 @@ HRESULT buildLOVFieldFromArchinode(IArchinode* fieldObject, ITOVPropertyBag* cac
     if (out == nullptr || cache == nullptr) return E_POINTER;
     *out = nullptr;
     if (fieldObject == nullptr) return E_INVALIDARG;
-    return returning([&] {
-        ATL::CComPtr<IArchiPropertyBag> top = propertiesOf(fieldObject);
-        ATL::CComPtr<IArchiPropertyBag> meta = subBag(top, WP_ZP_METADATA_PROPERTIES_W);
-        ATL::CComPtr<ITOVField> field = create<ITOVField>(CLSID_TOVDatabaseField);
-        check(setFieldFromProperties(top, field, meta, true, true));
-        ATL::CComBSTR alias;
-        check(getTextProperty(alias, meta, WP_ZP_METADATA_TABLEALIAS_W, false));
-        ATL::CComPtr<ITOVDatabaseField> databaseField;
-        check(field.QueryInterface(&databaseField));
-        check(databaseField->put_TableAlias(alias));
-        longValue(meta, WP_ZP_METADATA_SUMOPERATION_W);
+    return comBoundary(
+        [&] {
+            ATL::CComPtr<IArchiPropertyBag> top = propertiesOf(fieldObject);
+            ATL::CComPtr<IArchiPropertyBag> meta = subBag(top, WP_ZP_METADATA_PROPERTIES_W);
+            ATL::CComPtr<ITOVField> field = create<ITOVField>(CLSID_TOVDatabaseField);
+            raiseIfFailed(setFieldFromProperties(top, field, meta, true, true));
+            ATL::CComBSTR alias;
+            raiseIfFailed(getTextProperty(alias, meta, WP_ZP_METADATA_TABLEALIAS_W, false));
+            ATL::CComPtr<ITOVDatabaseField> databaseField;
+            raiseIfFailed(field.QueryInterface(&databaseField));
+            raiseIfFailed(databaseField->put_TableAlias(alias));
+            longValue(meta, WP_ZP_METADATA_SUMOPERATION_W);
 
-        const NumberedBag columns = numbered(top, WP_ZP_METADATA_CHILDREN_W, true);
-        const LONG count = columns.count();
-        for (LONG k = 1; k <= count; ++k) {
-            ATL::CComPtr<IDispatch> object = cached(cache, columns.entry(k));
-            ATL::CComPtr<IArchinode> column = as<IArchinode>(object);
-            if (column && as<ITOVField>(object)) check(setFieldTypeAndLength(field, column));
-        }
-        *out = field.Detach();
-        return S_OK;
-    });
+            const NumberedBag columns = numbered(top, WP_ZP_METADATA_CHILDREN_W, true);
+            const LONG count = columns.count();
+            for (LONG k = 1; k <= count; ++k) {
+                ATL::CComPtr<IDispatch> object = cached(cache, columns.entry(k));
+                ATL::CComPtr<IArchinode> column = as<IArchinode>(object);
+                if (column && as<ITOVField>(object))
+                    raiseIfFailed(setFieldTypeAndLength(field, column));
+            }
+            *out = field.Detach();
+            return S_OK;
+        },
+        kResultOnly);
 }
 
 HRESULT setFieldFromProperties(IArchiPropertyBag* top, ITOVField* field, IArchiPropertyBag* meta,
                                bool headingFromMeta, bool skipTypeAndLength) {
     if (top == nullptr || field == nullptr || (headingFromMeta && meta == nullptr))
         return E_POINTER;
-    return returning([&] {
-        IArchiPropertyBag* headingBag = headingFromMeta ? meta : top;
-        ATL::CComBSTR fieldName, fieldDescription, heading;
-        check(getTextProperty(fieldName, top, WP_ZP_NAME_W, false));
-        check(getTextProperty(fieldDescription, top, WP_ZP_DESCRIPTION_W, true));
-        check(getTextProperty(heading, headingBag, WP_ZP_METADATA_FIELD_HEADINGTEXT_W, true));
-        LONG length = 0;
-        LONG type = 0;
-        if (!skipTypeAndLength) {
-            length = longValue(headingBag, WP_ZP_METADATA_LENGTH_W);
-            type = longValue(headingBag, WP_ZP_METADATA_TYPE_W);
-        }
-        check(field->put_Name(fieldName));
-        check(field->put_Description(fieldDescription));
-        check(field->put_HeadingText(heading));
-        if (!skipTypeAndLength) {
-            check(field->put_Type(static_cast<OvFieldValueTypeEnum>(type)));
-            check(field->put_Length(length));
-        }
-        return S_OK;
-    });
+    return comBoundary(
+        [&] {
+            IArchiPropertyBag* headingBag = headingFromMeta ? meta : top;
+            ATL::CComBSTR fieldName, fieldDescription, heading;
+            raiseIfFailed(getTextProperty(fieldName, top, WP_ZP_NAME_W, false));
+            raiseIfFailed(getTextProperty(fieldDescription, top, WP_ZP_DESCRIPTION_W, true));
+            raiseIfFailed(
+                getTextProperty(heading, headingBag, WP_ZP_METADATA_FIELD_HEADINGTEXT_W, true));
+            LONG length = 0;
+            LONG type = 0;
+            if (!skipTypeAndLength) {
+                length = longValue(headingBag, WP_ZP_METADATA_LENGTH_W);
+                type = longValue(headingBag, WP_ZP_METADATA_TYPE_W);
+            }
+            raiseIfFailed(field->put_Name(fieldName));
+            raiseIfFailed(field->put_Description(fieldDescription));
+            raiseIfFailed(field->put_HeadingText(heading));
+            if (!skipTypeAndLength) {
+                raiseIfFailed(field->put_Type(static_cast<OvFieldValueTypeEnum>(type)));
+                raiseIfFailed(field->put_Length(length));
+            }
+            return S_OK;
+        },
+        kResultOnly);
 }
 
 HRESULT setFieldTypeAndLength(ITOVField* field, IArchinode* column) {
     if (field == nullptr) return E_UNEXPECTED;
     if (column == nullptr) return S_OK;
-    return returning([&] {
-        ATL::CComPtr<IArchiPropertyBag> meta =
-            subBag(propertiesOf(column), WP_ZP_METADATA_PROPERTIES_W);
-        check(field->put_Length(longValue(meta, WP_ZP_METADATA_LENGTH_W)));
-        check(field->put_Type(
-            static_cast<OvFieldValueTypeEnum>(longValue(meta, WP_ZP_METADATA_TYPE_W))));
-        return S_OK;
-    });
+    return comBoundary(
+        [&] {
+            ATL::CComPtr<IArchiPropertyBag> meta =
+                subBag(propertiesOf(column), WP_ZP_METADATA_PROPERTIES_W);
+            raiseIfFailed(field->put_Length(longValue(meta, WP_ZP_METADATA_LENGTH_W)));
+            raiseIfFailed(field->put_Type(
+                static_cast<OvFieldValueTypeEnum>(longValue(meta, WP_ZP_METADATA_TYPE_W))));
+            return S_OK;
+        },
+        kResultOnly);
 }

@@ -37,6 +37,10 @@ HRESULT getNumberedSubBag(const OLECHAR* name, IArchiPropertyBag* bag, IArchiPro
 
 // ---- LOV loading --------------------------------------------------------------------------
 
+// The connection kind of a LOV whose fields the NX data source builds a schema from (the only
+// one); a LOV record starts and is reset with it.
+inline constexpr LONG kSchemaConnectionKind = 3;
+
 // The LOV record of an NX data source.
 struct LOVInfo {
     ATL::CComPtr<IArchinode> lovObject;  // set only when a load has fully succeeded
@@ -45,7 +49,7 @@ struct LOVInfo {
     ATL::CComBSTR name;
     ATL::CComBSTR description;
     ATL::CComVariant connectionAttributes;
-    LONG connectionKind = 3;
+    LONG connectionKind = kSchemaConnectionKind;
     ATL::CComPtr<ITOVIndexedCollection> sortEntries;  // one ITOVPropertyBag per level
     bool storedFileNotTemporary = false;
 

@@ -1,5 +1,9 @@
 #include "ovlov_module.h"
 
+#include <omniORB4/CORBA.h>
+#include <omniORB4/omniORB.h>
+
+#include <mutex>
 #include <new>
 
 #include "NXLOVDataSource.h"
@@ -14,6 +18,7 @@
 #include "vevid/numbers.h"
 #include "vevid/tracer.h"
 #include "win32/module.h"
+#include "win32/process.h"
 
 std::atomic<bool> g_useKMNLOVServer{false};
 bool g_javaServerStarted = false;
@@ -36,12 +41,41 @@ OBJECT_ENTRY(CLSID_ReportLOVDataSource, CReportLOVDataSource)
 OBJECT_ENTRY(CLSID_NXLOVDataSource, CNXLOVDataSource)
 END_OBJECT_MAP()
 
-// The Java-server part of the clean-up that IJavaServer::ShutDown runs: the remote shutdown,
-// then the proxy, the ORB and the launcher. Nothing thrown leaves it.
-void shutDownJavaServer() {
+// At process exit the clean-up waits at most this long for the module lock (a start-up may
+// still run on another thread), and the Java server at most this long for its answer to
+// shutdownServer: the exit of the host must not hang on a server that does not answer.
+constexpr DWORD kExitLockWaitMs = 2000;
+constexpr CORBA::ULong kExitShutdownTimeoutMs = 2000;
+constexpr DWORD kExitLockStepMs = 10;
+
+// The module lock for the clean-up; at process exit only when it can be had in
+// kExitLockWaitMs.
+bool lockForCleanUp(std::unique_lock<CS_Wrapper>& lock, bool atExit) {
+    if (!atExit) {
+        lock.lock();
+        return true;
+    }
+    for (DWORD waited = 0; !lock.try_lock(); waited += kExitLockStepMs) {
+        if (waited >= kExitLockWaitMs) return false;
+        Sleep(kExitLockStepMs);
+    }
+    return true;
+}
+
+// The Java-server part of the clean-up: the remote shutdown, then the proxy, the ORB and the
+// launcher. At process exit the shutdown has a short time-out, for its call and for a
+// connection it may have to open (the ORB ends with the process, so the connection time-out
+// is lowered for all). Nothing thrown leaves it.
+void shutDownJavaServer(bool atExit) {
     JTCAdoptCurrentThread adopt;
     try {
-        if (!CORBA::is_nil(g_ktiOvLov.in())) g_ktiOvLov->shutdownServer();
+        if (!CORBA::is_nil(g_ktiOvLov.in())) {
+            if (atExit) {
+                omniORB::setClientCallTimeout(g_ktiOvLov.in(), kExitShutdownTimeoutMs);
+                omniORB::setClientConnectTimeout(kExitShutdownTimeoutMs);
+            }
+            g_ktiOvLov->shutdownServer();
+        }
     } catch (...) {
         LogTrace(kSource, __LINE__, u"ovlovCleanUp() caught ... from shutdowServer", 1);
         VEVID_ASSERT_MSG(false,
@@ -85,13 +119,15 @@ int ovlovInitialize(HINSTANCE instance) {
     return 1;
 }
 
-// At detach the library is being unloaded from inside the loader (dlclose or process exit):
-// a remote call, the ORB's shutdown and the joining of its threads have no place there.
-// The Java server is left to end itself (it watches its parent process and its idle time),
-// and the proxy and the ORB to process exit. (The library stays mapped until the process
-// ends, so the detach runs at exit.)
+// The detach runs at process exit (the library stays mapped until then), from an exit
+// handler, before the static objects of the library and the ORB's libraries are destroyed:
+// the remote shutdown is made there too, bounded in time.
 void ovlovCleanUp(bool detach) {
-    CS_Lock lock(g_lovModuleLock);
+    std::unique_lock<CS_Wrapper> lock(g_lovModuleLock, std::defer_lock);
+    if (!lockForCleanUp(lock, detach)) {
+        VEVID_TRACE(u"NXLOV: ovlovCleanUp skipped, the module is busy at exit");
+        return;
+    }
     VEVID_TRACE(u"NXLOV: ovlovCleanUp[IN]");
     if (g_keptWQDocument) {
         IUnknown* document = g_keptWQDocument.Detach();
@@ -102,12 +138,7 @@ void ovlovCleanUp(bool detach) {
         delete g_resDllManager;
         g_resDllManager = nullptr;
     }
-    if (g_jtcInitialize != nullptr) {
-        if (detach)
-            resetJavaServerStarted();
-        else
-            shutDownJavaServer();
-    }
+    if (g_jtcInitialize != nullptr) shutDownJavaServer(detach);
     UnloadLogger();
     VEVID_TRACE(u"NXLOV: ovlovCleanUp[OUT]");
 }

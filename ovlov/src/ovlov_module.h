@@ -23,15 +23,17 @@ bool useKMNLOVServerSetting(const SWCharString& value);
 // Module start-up: the logging facade, the resource strings and the start-up settings.
 // 1, or 0 when the resource-string manager cannot be allocated.
 int ovlovInitialize(HINSTANCE instance);
-// Module clean-up. detach false (IJavaServer::ShutDown): also shuts the Java server down and
-// releases the ORB. detach true (the library is being unloaded): releases the resource strings
-// instead and does nothing remote (see ovlov_module.cpp).
+// Module clean-up: releases the kept document, shuts the Java server down and releases the
+// proxy, the ORB and the launcher. detach false (IJavaServer::ShutDown) keeps the resource
+// strings; detach true (process exit) releases them too, and bounds its waits: for the
+// module lock and for the server's answer (see ovlov_module.cpp).
 void ovlovCleanUp(bool detach);
 void resetJavaServerStarted();
 // Gives back the launcher's ORB reference.
 void releaseJavaServerOrb();
 
-// What the library does as it is loaded and unloaded.
+// What the library does as it starts (on the first call of an entry point) and stops (at
+// process exit).
 void ovlovModuleAttach(HINSTANCE instance);
 void ovlovModuleDetach();
 

@@ -103,7 +103,6 @@ TEST_F(LauncherTest, HeldLockFileEndsAfterTwentyRetries) {
     ASSERT_TRUE(held.lock());
     writeFile(iorFolder() / "ovdb_javaserver_1.lck", "");
     EXPECT_EQ(start(), 0);
-    EXPECT_EQ(g_lockFileRetries, 0);
     EXPECT_EQ(g_pauses.load(), 20);
     EXPECT_EQ(standinStarts(), 0);
     EXPECT_TRUE(std::filesystem::exists(lockFile()));  // held: it stays

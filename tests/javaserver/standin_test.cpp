@@ -60,7 +60,8 @@ TEST(StandInScript, DirectivesAndAnErrorTree) {
     ASSERT_TRUE(Script::parse(
         "ior dead\nexit-at 4\n"
         "createRowsets err=4097:\"Anmeldung \\\"DB\\\" fehlt\"{-1:\"in\"{7},3:\"b\"} crash\n"
-        "getNextRowset outsize=3\n",
+        "getNextRowset outsize=3\n"
+        "ping raise=NO_PERMISSION\n",
         script, error))
         << error;
     EXPECT_EQ(script.iorMode(), standin::IorMode::Dead);
@@ -76,13 +77,14 @@ TEST(StandInScript, DirectivesAndAnErrorTree) {
     EXPECT_EQ(rule.err.children[0].children[0].message, "");
     EXPECT_EQ(rule.err.children[1].message, "b");
     EXPECT_EQ(*script.next("getNextRowset", 1).out, (std::vector<std::uint8_t>{'a', 'b', 'c'}));
+    EXPECT_EQ(script.next("ping", std::nullopt).raise, "NO_PERMISSION");
 }
 
 TEST(StandInScript, TextThatIsNoScriptNamesItsLine) {
-    for (const char* text :
-         {"getNextRowset more=2", "getNextRowset result=x", "ior maybe", "exit-at 0",
-          "createRowsets err=1:\"open", "getNextRowset out=\"a", "createRowsets err=1{2",
-          "get-Next result=1", "getNextRowset bogus=1", "getNextRowset outhex=abc"}) {
+    for (const char* text : {"getNextRowset more=2", "getNextRowset result=x", "ior maybe",
+                             "exit-at 0", "createRowsets err=1:\"open", "getNextRowset out=\"a",
+                             "createRowsets err=1{2", "get-Next result=1", "getNextRowset bogus=1",
+                             "getNextRowset outhex=abc", "ping raise=TRANSIENT"}) {
         Script script;
         std::string error;
         EXPECT_FALSE(Script::parse(std::string("ping\n") + text + "\n", script, error)) << text;
@@ -186,21 +188,34 @@ TEST_F(StandInProcess, EndsWhenIdlePastItsTimeOut) {
     EXPECT_EQ(files, 1);
 }
 
-TEST_F(StandInProcess, EndsWhenItsHostIsGone) {
-    // A process id that no longer runs stands for a host that has ended.
+// A process id that no longer runs, standing for a host that has ended.
+long goneProcessId() {
     PROCESS_INFORMATION gone{};
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     std::u16string line = u"true";
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                &startup, &gone));
     WaitForSingleObject(gone.hProcess, 5000);
     CloseHandle(gone.hProcess);
     CloseHandle(gone.hThread);
-    ASSERT_TRUE(run("-DrefFile=" + iorFile(static_cast<long>(gone.dwProcessId)) +
-                    " -DjavaServerTimeout=1800 Main"));
+    return static_cast<long>(gone.dwProcessId);
+}
+
+TEST_F(StandInProcess, EndsWhenItsHostIsGone) {
+    ASSERT_TRUE(run("-DrefFile=" + iorFile(goneProcessId()) + " -DjavaServerTimeout=1800 Main"));
     EXPECT_EQ(exitCode(), 0u);
     EXPECT_EQ(lastLine(), "EXIT host gone");
+}
+
+TEST_F(StandInProcess, WithTheHostWatchOffOutlivesItsHost) {
+    setenv("JAVASERVER_STANDIN_WATCH_HOST", "0", 1);
+    const bool started =
+        run("-DrefFile=" + iorFile(goneProcessId()) + " -DjavaServerTimeout=1 Main");
+    unsetenv("JAVASERVER_STANDIN_WATCH_HOST");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(exitCode(), 0u);
+    EXPECT_EQ(lastLine(), "EXIT idle");
 }
 
 TEST_F(StandInProcess, RefusesAScriptItCannotRead) {

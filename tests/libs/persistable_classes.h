@@ -8,6 +8,8 @@
 
 #include "atl/atlcom.h"
 #include "com/objbase.h"
+#include "dispatch_stub.h"
+#include "guid_text.h"
 #include "win32/registry.h"
 #include "xmllib/saxpersist.h"
 #include "xmllib/xmlserializable.h"
@@ -133,17 +135,11 @@ public:
 
 // Offers none of the persistence interfaces.
 class ATL_NO_VTABLE CPlainThing : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-                                  public IDispatch {
+                                  public testsupport::DispatchStub<IDispatch> {
 public:
     BEGIN_COM_MAP(CPlainThing)
     COM_INTERFACE_ENTRY(IDispatch)
     END_COM_MAP()
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
     virtual ~CPlainThing() = default;
 };
 
@@ -198,14 +194,12 @@ public:
                                            REGCLS_MULTIPLEUSE, &cookie);
         if (FAILED(hr)) return hr;
         m_cookies.push_back(cookie);
-        OLECHAR text[64];
-        StringFromGUID2(clsid, text, 64);
+        const std::u16string value = testsupport::guidText(clsid);
         const std::u16string key = std::u16string(progID) + u"\\CLSID";
         HKEY hkey = nullptr;
         if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
                             &hkey, nullptr) != ERROR_SUCCESS)
             return E_FAIL;
-        const std::u16string value(text);
         const LSTATUS status =
             RegSetValueExW(hkey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                            static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));

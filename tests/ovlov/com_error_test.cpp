@@ -1,5 +1,6 @@
 #include "ovlov/com_error.h"
 
+#include <stdexcept>
 #include <thread>
 
 #include "atl/comptr.h"
@@ -106,6 +107,65 @@ TEST(RaiseFixedCode, RaisesWithoutErrorObject) {
     ATL::CComPtr<IErrorInfo> info = takeErrorInfo();
     ASSERT_TRUE(info);
     EXPECT_EQ(textOf(info, &IErrorInfo::GetDescription), u"untouched");
+}
+
+TEST(RaiseFixedCode, WithoutATextRaisesWithoutErrorObjectToo) {
+    setComErrorInfo(E_FAIL, CLSID_NXLOVDataSource, kLOVErrorSource, u"untouched");
+    try {
+        raiseFixedCode(E_INVALIDARG);
+        ADD_FAILURE() << "not raised";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(e.Error(), E_INVALIDARG);
+        EXPECT_EQ(e.ErrorInfo(), nullptr);
+    }
+    ATL::CComPtr<IErrorInfo> info = takeErrorInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(textOf(info, &IErrorInfo::GetDescription), u"untouched");
+}
+
+// What each kind of boundary leaves on the thread after body raised with or without an
+// error object, a stale one being there before.
+struct BoundaryCase {
+    const char* what;
+    ErrorObjectAtBoundary errorObject;
+    bool carried;
+    std::u16string left;  // the description left on the thread, u"" for none
+};
+
+class ComBoundaryTest : public testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(ComBoundaryTest, HandlesTheErrorObjectAsAsked) {
+    const BoundaryCase& c = GetParam();
+    const HRESULT hr = comBoundary(
+        [&]() -> HRESULT {
+            if (c.carried)
+                setComErrorInfo(E_FAIL, CLSID_NXLOVDataSource, kLOVErrorSource, u"carried");
+            ATL::CComPtr<IErrorInfo> carried = takeErrorInfo();
+            setComErrorInfo(E_FAIL, CLSID_NXLOVDataSource, kLOVErrorSource, u"stale");
+            throw _com_error(E_ACCESSDENIED, carried.Detach());
+        },
+        c.errorObject);
+    EXPECT_EQ(hr, E_ACCESSDENIED);
+    ATL::CComPtr<IErrorInfo> info = takeErrorInfo();
+    EXPECT_EQ(info ? textOf(info, &IErrorInfo::GetDescription) : u"", c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ComBoundaryTest,
+    testing::Values(BoundaryCase{"ReportCarried", ErrorObjectAtBoundary::Report, true, u"carried"},
+                    BoundaryCase{"ReportNone", ErrorObjectAtBoundary::Report, false, u""},
+                    BoundaryCase{"KeepCarried", ErrorObjectAtBoundary::Keep, true, u"carried"},
+                    BoundaryCase{"KeepNone", ErrorObjectAtBoundary::Keep, false, u"stale"},
+                    BoundaryCase{"DropCarried", ErrorObjectAtBoundary::Drop, true, u"stale"},
+                    BoundaryCase{"DropNone", ErrorObjectAtBoundary::Drop, false, u"stale"}),
+    [](const testing::TestParamInfo<BoundaryCase>& info) { return info.param.what; });
+
+TEST(ComBoundary, GivesOtherExceptionsTheirCodes) {
+    EXPECT_EQ(comBoundary([]() -> HRESULT { throw std::bad_alloc(); }), E_OUTOFMEMORY);
+    EXPECT_EQ(comBoundary([]() -> HRESULT { throw ATL::CAtlException(E_ACCESSDENIED); }),
+              E_ACCESSDENIED);
+    EXPECT_EQ(comBoundary([]() -> HRESULT { throw std::runtime_error("other"); }), E_FAIL);
+    EXPECT_EQ(comBoundary([] { return S_FALSE; }), S_FALSE);
 }
 
 }  // namespace

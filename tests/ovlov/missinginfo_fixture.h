@@ -18,7 +18,7 @@
 namespace mitest {
 
 using nxtest::narrow;
-using nxtest::wide;
+using nxtest::widen;
 
 inline std::string text(BSTR value) {
     return narrow(value, true);

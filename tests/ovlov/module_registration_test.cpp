@@ -7,6 +7,7 @@
 
 #include "../platform/atl/registry_snapshot.h"
 #include "com/errorinfo.h"
+#include "guid_text.h"
 #include "nx_fixture.h"
 #include "ovlov/ovlov_private_i.h"
 #include "typelib/xmlpersist.h"
@@ -16,9 +17,7 @@ namespace {
 using namespace nxtest;
 
 std::string guid(REFGUID id) {
-    OLECHAR text[40];
-    StringFromGUID2(id, text, 40);
-    return narrow(text);
+    return narrow(testsupport::guidText(id).c_str());
 }
 
 // The keys a machine has before anything is registered.
@@ -131,7 +130,7 @@ TEST(ModuleRegistration, WritesExactlyTheClassKeysAndTheTypeLibraryAndRemovesThe
                         typeLib + "\\1.5\\0\\linux64 @=\"" + kModulePath + "\""),
               library.end());
     // The cursor class is not registered.
-    EXPECT_FALSE(atltest::keyExists(HKEY_CLASSES_ROOT, u"CLSID\\" + wide(guid(CLSID_lovCursor))));
+    EXPECT_FALSE(atltest::keyExists(HKEY_CLASSES_ROOT, u"CLSID\\" + widen(guid(CLSID_lovCursor))));
 
     ASSERT_EQ(unregisterModule(kModulePath), S_OK);
     EXPECT_EQ(registryFiles(), before);
@@ -263,7 +262,7 @@ class ModuleEntryPoints : public ComTest {
 protected:
     void SetUp() override {
         ComTest::SetUp();
-        m_module = LoadLibraryW(wide(kModulePath).c_str());
+        m_module = LoadLibraryW(widen(kModulePath).c_str());
         ASSERT_NE(m_module, nullptr);
         getClassObject = reinterpret_cast<EntryGetClassObject>(
             reinterpret_cast<void*>(GetProcAddress(m_module, "DllGetClassObject")));
@@ -339,7 +338,7 @@ TEST_F(ModuleEntryPoints, AModuleLetGoStaysInPlaceAndServesAgain) {
         source.Release();
         EXPECT_EQ(canUnloadNow(), S_OK);
         CoFreeUnusedLibraries();
-        EXPECT_NE(GetModuleHandleW(wide(kModulePath).c_str()), nullptr) << "round " << round;
+        EXPECT_NE(GetModuleHandleW(widen(kModulePath).c_str()), nullptr) << "round " << round;
     }
 }
 

@@ -1,9 +1,10 @@
 // The module's start-up and clean-up: the start-up setting "TVX_USE_KMNLOVSERVER", and the
-// clean-up in its two forms with a Java server that the launcher started: the shut-down form
-// ends the server, the detach form (the library being unloaded) does nothing remote.
+// clean-up in its two forms with a Java server that the launcher started: both end the server,
+// the detach form (process exit) releases the resource strings too.
 #include <sys/wait.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "../javadbdll/launcher_fixture.h"
@@ -128,21 +129,34 @@ TEST_F(ModuleCleanUp, ShutDownFormEndsTheJavaServerAndReleasesTheLauncher) {
     EXPECT_TRUE(contains(trace, "NXLOV: ovlovCleanUp[OUT]"));
 }
 
-TEST_F(ModuleCleanUp, DetachFormDoesNothingRemote) {
+TEST_F(ModuleCleanUp, DetachFormEndsTheJavaServerAndReleasesTheResourceStrings) {
     startServer();
     ovlovCleanUp(true);
-    EXPECT_TRUE(calls("shutdownServer").empty());
-    EXPECT_FALSE(g_javaServerStarted);
-    EXPECT_EQ(g_resDllManager, nullptr);
-    // The proxy and the launcher stay for the process's end; the server runs on.
-    EXPECT_FALSE(CORBA::is_nil(g_ktiOvLov.in()));
-    ASSERT_NE(g_javaServerSingleton.load(), nullptr);
-    for (const auto& line : standinLog()) EXPECT_FALSE(startsWith(line, "EXIT ")) << line;
-    ASSERT_EQ(ovlovInitialize(nullptr), 1);
-
-    ovlovCleanUp(false);
     EXPECT_EQ(calls("shutdownServer").size(), 1u);
     EXPECT_TRUE(serverExited());
+    EXPECT_FALSE(g_javaServerStarted);
+    EXPECT_TRUE(CORBA::is_nil(g_ktiOvLov.in()));
+    EXPECT_EQ(g_javaServerSingleton.load(), nullptr);
+    EXPECT_EQ(g_resDllManager, nullptr);
+    ASSERT_EQ(ovlovInitialize(nullptr), 1);
+}
+
+TEST_F(ModuleCleanUp, DetachFormGivesUpOnAModuleLockHeldElsewhere) {
+    // A start-up that still holds the lock on another thread when the process exits.
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        CS_Lock lock(g_lovModuleLock);
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    ovlovCleanUp(true);
+    release.set_value();
+    holder.join();
+    EXPECT_NE(g_resDllManager, nullptr);  // nothing was cleaned up
+    EXPECT_TRUE(
+        contains(readFile(traceFile()), "NXLOV: ovlovCleanUp skipped, the module is busy at exit"));
 }
 
 TEST_F(ModuleCleanUp, AServerThatIsGoneIsTracedAndTheCleanUpGoesOn) {

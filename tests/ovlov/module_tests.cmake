@@ -45,3 +45,22 @@ if(TARGET ovlov_module_startup_test)
   target_compile_definitions(ovlov_module_startup_test PRIVATE
                              OVLOV_STANDIN_JAVA_DIR="${OVLOV_STANDIN_JAVA_DIR}")
 endif()
+
+# A module built from the LOV module's own entry points, start, stop and state, with two
+# entry points more that put a document into its kept page-server document and start its
+# Java server (tests/ovlov/lifetime): the stop tests run it in a child process that exits.
+add_library(ovlov_lifetime_probe SHARED ${PROJECT_SOURCE_DIR}/ovlov/src/ovlov_dll.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/lifetime/probe_module.cpp)
+target_link_libraries(ovlov_lifetime_probe PRIVATE ovlov_core atl)
+ovlov_add_module_resources(ovlov_lifetime_probe)
+target_compile_options(ovlov_lifetime_probe PRIVATE -fno-gnu-unique)
+target_link_options(ovlov_lifetime_probe PRIVATE
+  -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/lifetime/probe_module.exports)
+set_property(TARGET ovlov_lifetime_probe APPEND PROPERTY LINK_DEPENDS
+             ${CMAKE_CURRENT_SOURCE_DIR}/lifetime/probe_module.exports)
+if(TARGET ovlov_module_lifetime_test)
+  add_dependencies(ovlov_module_lifetime_test ovlov_lifetime_probe javaserver_standin)
+  target_compile_definitions(ovlov_module_lifetime_test PRIVATE
+                             OVLOV_LIFETIME_PROBE="$<TARGET_FILE:ovlov_lifetime_probe>"
+                             OVLOV_STANDIN_JAVA_DIR="${OVLOV_STANDIN_JAVA_DIR}")
+endif()

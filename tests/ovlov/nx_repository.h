@@ -88,7 +88,7 @@ protected:
         ComTest::SetUp();
         registerModules();
         ASSERT_EQ(
-            enterprise::writeRepositoryPath(HKEY_CURRENT_USER, wide(repositoryFile().string())),
+            enterprise::writeRepositoryPath(HKEY_CURRENT_USER, widen(repositoryFile().string())),
             ERROR_SUCCESS);
     }
 

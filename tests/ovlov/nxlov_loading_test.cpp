@@ -344,7 +344,7 @@ TEST_F(LOVRecord, StoredFileFlag) {
     std::vector<RepositoryObject> objects;
     int n = 0;
     for (const Case& c : cases) {
-        LovSpec spec = geographyLov(u"LOV" + wide(std::to_string(++n)));
+        LovSpec spec = geographyLov(u"LOV" + widen(std::to_string(++n)));
         spec.fileName = c.file;
         for (RepositoryObject& o : enterprise::buildLovObjects(spec))
             objects.push_back(std::move(o));
@@ -352,7 +352,7 @@ TEST_F(LOVRecord, StoredFileFlag) {
     addObjects(objects);
     n = 0;
     for (const Case& c : cases) {
-        ATL::CComPtr<IArchinode> node = lovObject(u"LOV" + wide(std::to_string(++n)));
+        ATL::CComPtr<IArchinode> node = lovObject(u"LOV" + widen(std::to_string(++n)));
         ASSERT_TRUE(node);
         LOVInfo record;
         ASSERT_EQ(record.load(node), S_OK) << narrow(c.file);
@@ -430,16 +430,19 @@ TEST_F(NXLOVLoading, TheNewestInstanceOfAnObject) {
     ASSERT_EQ(instance->get_CUID(&cuid), S_OK);
     EXPECT_EQ(textOf(cuid), "i-new");
 
+    // Every failure is raised: an object without instances, a missing out.
+    auto raisedBy = [&](const char16_t* parent, IArchinode** out) {
+        try {
+            object->getReportInstanceFromCUID(parent, out);
+        } catch (const _com_error& e) {
+            return e.Error();
+        }
+        return S_OK;
+    };
     ATL::CComPtr<IArchinode> none;
-    EXPECT_EQ(object->getReportInstanceFromCUID(u"LOV3", &none), E_FAIL);
+    EXPECT_EQ(raisedBy(u"LOV3", &none), E_FAIL);
     EXPECT_FALSE(none);
-    HRESULT raisedCode = S_OK;
-    try {
-        object->getReportInstanceFromCUID(u"LOV'1", nullptr);
-    } catch (const _com_error& e) {
-        raisedCode = e.Error();
-    }
-    EXPECT_EQ(raisedCode, E_POINTER);
+    EXPECT_EQ(raisedBy(u"LOV'1", nullptr), E_POINTER);
 }
 
 }  // namespace

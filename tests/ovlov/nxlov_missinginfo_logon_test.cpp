@@ -16,7 +16,7 @@ constexpr const char16_t* kSecret = u"Logon-S3cret-pw";
 // prompt descriptions come from their resource ids.
 class ModuleStrings {
 public:
-    ModuleStrings() : m_module(LoadLibraryW(wide(OVLOV_RESOURCE_MODULE).c_str())) {
+    ModuleStrings() : m_module(LoadLibraryW(widen(OVLOV_RESOURCE_MODULE).c_str())) {
         EXPECT_NE(m_module, nullptr);
         vevid::CS_Lock lock(g_lovModuleLock);
         m_manager.Initialize(u"ovlov", m_module);
@@ -54,7 +54,9 @@ protected:
             S_OK);
         return {text(longName), text(shortName)};
     }
-    std::u16string longNameOf(ATL::CComPtr<ITOVConnectionInfo> c) { return wide(namesOf(c).first); }
+    std::u16string longNameOf(ATL::CComPtr<ITOVConnectionInfo> c) {
+        return widen(namesOf(c).first);
+    }
     HRESULT report(ATL::CComPtr<ITOVConnectionInfo> c) { return handler().addMissingLogonGroup(c); }
     // Resolves c in place; the flag, or -1 on failure.
     int resolve(ATL::CComPtr<ITOVConnectionInfo>& c) {

@@ -70,7 +70,7 @@ protected:
         HandlerTest::SetUp();
         ovlovtest::setCommonFiles(ovlovtest::kLoggerDir);
         ovlovtest::setString(HKEY_CURRENT_USER, logger::kSettingsKey, u"LogFile",
-                             wide(logFile().string()));
+                             widen(logFile().string()));
         ovlovtest::setDword(HKEY_CURRENT_USER, logger::kSettingsKey, u"LoggingLevel", 1);
         LoadLogger(-1, 0);
         ASSERT_TRUE(LogIsActive());

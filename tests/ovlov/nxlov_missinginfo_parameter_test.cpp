@@ -280,7 +280,7 @@ TEST_F(Parameters, AnAnswerBecomesTheParametersCurrentValues) {
     ASSERT_EQ(handler().addMissingParameterGroups(asked), S_OK);
     ATL::CComPtr<IPromptGroups> groups = missing();
     ASSERT_EQ(countOf(groups), 2);
-    const std::u16string amountGroup = wide(groupName(groupAt(groups, 1)));
+    const std::u16string amountGroup = widen(groupName(groupAt(groups, 1)));
 
     // A mixed answer.
     ATL::CComPtr<IPromptGroup> answer = make<IPromptGroup>(CLSID_PromptGroup);

@@ -93,7 +93,7 @@ protected:
         HandlerTest::SetUp();
         ovlovtest::setCommonFiles(ovlovtest::kLoggerDir);
         ovlovtest::setString(HKEY_CURRENT_USER, logger::kSettingsKey, u"LogFile",
-                             wide(logFile().string()));
+                             widen(logFile().string()));
         ovlovtest::setDword(HKEY_CURRENT_USER, logger::kSettingsKey, u"LoggingLevel", 50);
         ovlovtest::setDword(HKEY_CURRENT_USER, logger::kSettingsKey, u"AssertsEnabled", 1);
         LoadLogger(-1, 0);

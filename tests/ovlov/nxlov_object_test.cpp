@@ -230,7 +230,7 @@ TEST_F(NXLOVObject, ConcurrentCallsOnOneObject) {
         threads.emplace_back([this, t] {
             CoInitializeEx(nullptr, COINIT_MULTITHREADED);
             ATL::CComPtr<ILOVDataSource> copy = createDataSource(CLSID_NXLOVDataSource);
-            const std::u16string mine = u"text" + wide(std::to_string(t));
+            const std::u16string mine = u"text" + widen(std::to_string(t));
             for (int i = 0; i < 500; ++i) {
                 source->put_Name(ATL::CComBSTR(mine.c_str()));
                 source->put_Definition(ATL::CComVariant(mine.c_str()));

@@ -25,13 +25,13 @@ protected:
         setenv("OVLOV_VEVID_ASSERTS", "1", 1);
         ovlovtest::setCommonFiles(ovlovtest::kLoggerDir);
         ovlovtest::setString(HKEY_CURRENT_USER, logger::kSettingsKey, u"LogFile",
-                             wide(logFile().string()));
+                             widen(logFile().string()));
         ovlovtest::setDword(HKEY_CURRENT_USER, logger::kSettingsKey, u"LoggingLevel", 50);
         ovlovtest::setDword(HKEY_CURRENT_USER, logger::kSettingsKey, u"AssertsEnabled", 1);
         for (const std::string& path : {kModulePath, kEnterpriseModulePath, kReportModelModulePath})
             ASSERT_EQ(registerModule(path), S_OK) << path;
         ASSERT_EQ(
-            enterprise::writeRepositoryPath(HKEY_CURRENT_USER, wide(repositoryFile().string())),
+            enterprise::writeRepositoryPath(HKEY_CURRENT_USER, widen(repositoryFile().string())),
             ERROR_SUCCESS);
     }
     void TearDown() override {

@@ -3,11 +3,14 @@
 #include "atl/registrar.h"
 #include "com/objbase.h"
 #include "facade_fixture.h"
+#include "guid_text.h"
 #include "typelib/ovlovlib.h"
 #include "win32/module.h"
 #include "win32/resource.h"
 
 namespace {
+
+using testsupport::guidText;
 
 using namespace ovlovtest;
 
@@ -95,12 +98,6 @@ TEST_F(ModuleResources, CarriesAVersionAndTheTypeLibrary) {
     if (OVLOV_RESOURCE_HAS_TYPELIB) {
         EXPECT_NE(FindResourceW(module(), MAKEINTRESOURCEW(1), u"TYPELIB"), nullptr);
     }
-}
-
-std::u16string guidText(REFGUID guid) {
-    OLECHAR text[40] = {};
-    EXPECT_EQ(StringFromGUID2(guid, text, 40), 39);
-    return text;
 }
 
 std::u16string defaultValue(const std::u16string& key, const char16_t* name = nullptr) {

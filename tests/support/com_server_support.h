@@ -9,6 +9,8 @@
 #include "atl/atlbase.h"
 #include "com/errorinfo.h"
 #include "com/objbase.h"
+#include "guid_text.h"
+#include "server_registration.h"
 #include "win32/module.h"
 #include "win32/registry.h"
 #include "win32/text.h"
@@ -20,16 +22,7 @@ inline std::string realPath(const char* path) {
     return realpath(path, resolved) ? std::string(resolved) : std::string(path);
 }
 
-// Loads the library, runs its DllRegisterServer (or DllUnregisterServer) and unloads it.
-inline HRESULT runRegistration(const char* library, bool doRegister) {
-    HMODULE module = LoadLibraryW(win32::fromUtf8(library).c_str());
-    if (module == nullptr) return E_FAIL;
-    auto entry = reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void*>(
-        GetProcAddress(module, doRegister ? "DllRegisterServer" : "DllUnregisterServer")));
-    const HRESULT hr = entry != nullptr ? entry() : E_FAIL;
-    FreeLibrary(module);
-    return hr;
-}
+using testsupport::runRegistration;
 
 // A string value of a key under HKEY_CLASSES_ROOT ("" for the default), or "<none>".
 inline std::string classesValue(const std::u16string& key, const char16_t* name = u"") {
@@ -46,9 +39,7 @@ inline std::string classesValue(const std::u16string& key, const char16_t* name 
 }
 
 inline std::string clsidText(REFCLSID clsid) {
-    OLECHAR text[40];
-    StringFromGUID2(clsid, text, 40);
-    return win32::toUtf8(text);
+    return win32::toUtf8(testsupport::guidText(clsid));
 }
 
 // The description of the thread's error object (taking it off the thread), or "<none>".

@@ -1,26 +1,21 @@
 #include "javaserver.h"
 
-#include <algorithm>
-#include <memory>
 #include <new>
-#include <xercesc/dom/DOM.hpp>
 
 #include "javaserver_launch.h"
+#include "javaserver_util.h"
+#include "orb/failure.h"
 #include "orb/oci_config.h"
 #include "orb/orb.h"
 #include "orb/wide_text.h"
 #include "ovlov/logger_facade.h"
 #include "vevid/file_lock.h"
-#include "vevid/file_system.h"
-#include "vevid/numbers.h"
 #include "vevid/param_line_args.h"
 #include "win32/crt.h"
-#include "xmlconfig.h"
 
 std::atomic<CJavaServer*> g_javaServerSingleton{nullptr};
 CS_Wrapper g_javaServerLock;
 JTCInitialize* g_jtcInitialize = nullptr;
-int g_lockFileRetries = 0;
 
 namespace {
 
@@ -50,6 +45,11 @@ void trace(int line, const SWCharString& message, int level) {
     LogTrace(kJavaServerSource, line, message.c_str(), level);
 }
 
+// A failure of the ORB that does not mean a lost server: reported with its reason.
+void traceFailure(int line, const SWCharString& message, const CORBA::Exception& e) {
+    trace(line, message + orb::reasonText(e), kFailureLevel);
+}
+
 SWCharString processIdText() {
     WCHAR buffer[8] = {};  // 7 digits and the terminator: process ids here stay below 2^22
     return SWCharString(intToWideString(static_cast<int>(GetCurrentProcessId()), buffer, 10));
@@ -60,34 +60,39 @@ SWCharString iorFolder(const JavaServerSettings& settings) {
     return getDirectory(path);
 }
 
-// A descriptor that is closed with its object.
-class IorFile {
-public:
-    explicit IorFile(const SWCharString& path) : m_fd(javaserver::openIorFile(path)) {}
-    ~IorFile() { close(); }
-    IorFile(const IorFile&) = delete;
-    IorFile& operator=(const IorFile&) = delete;
-
-    bool isOpen() const { return m_fd > 0; }
-    LONG length() const { return _filelength(m_fd); }
-    // The text, terminated; -1 when it is longer than a reference can be.
-    long read(char (&buffer)[kIorBufferSize]) { return javaserver::readIorText(m_fd, buffer); }
-    void close() {
-        if (m_fd > 0) _close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
-
 void removeFile(const SWCharString& path) {
     _wremove(path.c_str());
 }
 
-CORBA::Object_ptr stringToObject(CORBA::ORB_ptr orb, const char* ior) {
+enum class IorRead {
+    Missing,     // no file, or one that is not to be trusted
+    Empty,       // of length 0
+    Unreadable,  // its length unknown, or longer than a reference can be
+    Read,
+};
+
+// Reads the reference text of an IOR file and closes it again. A file that is empty or
+// cannot be read is removed.
+IorRead readIorFile(const SWCharString& path, char (&ior)[kIorBufferSize]) {
+    const int fd = javaserver::openIorFile(path);
+    if (fd < 0) return IorRead::Missing;
+    const LONG length = _filelength(fd);
+    const bool read = length > 0 && javaserver::readIorText(fd, ior) >= 0;
+    _close(fd);
+    if (read) return IorRead::Read;
+    removeFile(path);
+    return length == 0 ? IorRead::Empty : IorRead::Unreadable;
+}
+
+// The object of a reference text; nil without an ORB or for a text that is no reference.
+// Turning the text into a reference asks no server.
+CORBA::Object_ptr referenceOf(CORBA::ORB_ptr orb, const char* ior) {
     if (CORBA::is_nil(orb)) return CORBA::Object::_nil();
-    return orb->string_to_object(ior);
+    try {
+        return orb->string_to_object(ior);
+    } catch (const CORBA::SystemException&) {
+        return CORBA::Object::_nil();
+    }
 }
 
 // ping, then initSession: true when the session was set up.
@@ -121,82 +126,8 @@ void OrbReference::reset(CORBA::ORB_ptr orb) {
 
 // Free functions
 
-WCHAR* intToWideString(int value, WCHAR* buffer, int radix) {
-    if (!buffer) return buffer;
-    SWCharString text = vevid::intToText(value, radix);
-    std::copy(text.data(), text.data() + text.length(), buffer);
-    buffer[text.length()] = 0;
-    return buffer;
-}
-
-bool copyToNewWideString(const SWCharString& text, WCHAR** target) {
-    if (!target) return false;
-    WCHAR* copy = new (std::nothrow) WCHAR[text.length() + 1];
-    if (!copy) return false;
-    std::fill(copy, copy + text.length() + 1, WCHAR(0));
-    std::copy(text.data(), text.data() + text.length(), copy);
-    *target = copy;
-    return true;
-}
-
-void freeWideString(WCHAR*& text) {
-    delete[] text;
-    text = nullptr;
-}
-
-SWCharString::size_type findSubstringFrom(const SWCharString& text, SWCharString::size_type start,
-                                          const WCHAR* needle) {
-    if (!needle || !*needle) return SWCharString::npos;
-    const SWCharString::size_type length = std::char_traits<char16_t>::length(needle);
-    for (SWCharString::size_type i = start; i < text.length(); ++i) {
-        if (text[i] != needle[0]) continue;
-        if (text.length() - i >= length &&
-            std::char_traits<char16_t>::compare(text.data() + i, needle, length) == 0)
-            return i;
-    }
-    return SWCharString::npos;
-}
-
 void initializeThreadLibrary() {
     if (!g_jtcInitialize) g_jtcInitialize = new (std::nothrow) JTCInitialize;
-}
-
-HRESULT findFiles(const SWCharString& pattern, const SWCharString& searchDirectory,
-                  std::vector<SWCharString>& found) {
-    if (g_assertsEnabled && searchDirectory.isEmpty())
-        LogAssert(kJavaServerSource, __LINE__, "!searchDirectory.isEmpty ()");
-    if (pattern.isEmpty() || searchDirectory.isEmpty()) return E_INVALIDARG;
-    try {
-        if (!vevid::isDirectory(searchDirectory)) return E_INVALIDARG;
-        for (const SWCharString& name : vevid::listDirectory(searchDirectory, pattern)) {
-            const SWCharString foundFileName = searchDirectory + name;
-            if (g_assertsEnabled && foundFileName.isEmpty())
-                LogAssert(kJavaServerSource, __LINE__, "(!foundFileName.isEmpty ()");
-            found.push_back(foundFileName);
-        }
-    } catch (const vevid::SFileException&) {
-        return E_INVALIDARG;
-    }
-    return S_OK;
-}
-
-void collectElementAttributes(XmlConfigReader& reader, const SWCharString& /*unused1*/,
-                              const SWCharString& elementName, const SWCharString& /*unused3*/,
-                              const SWCharString& attributeName,
-                              std::map<SWCharString, SWCharString>& values) {
-    xercesc::DOMNode* element = reader.findElement(nullptr, elementName);
-    if (!element || !element->hasChildNodes()) return;
-    for (xercesc::DOMNode* child = element->getFirstChild(); child;
-         child = child->getNextSibling()) {
-        if (child->getNodeType() != xercesc::DOMNode::ELEMENT_NODE || !child->hasAttributes())
-            continue;
-        const SWCharString value = reader.getText(child);
-        const SWCharString key =
-            SWCharString(
-                static_cast<xercesc::DOMElement*>(child)->getAttribute(attributeName.c_str()))
-                .trimmed();
-        if (!value.isEmpty() && !key.isEmpty()) values.emplace(key, value);
-    }
 }
 
 void setJavaServerPause(JavaServerPause pause) {
@@ -266,8 +197,9 @@ void CJavaServer::startOrb() {
         orb::ORB_conc_model(orb.get(), kOrbThreaded);
         orb::BOA_conc_model(boa.in(), kBoaThreadPool);
         OCI_Config::Initialize_AfterORBBOAInit(args, registry, orb.get(), boa.in());
-    } catch (...) {
-        // Not reported here: the connection steps fail instead.
+    } catch (const CORBA::Exception& e) {
+        // The start-up goes on with the ORB it has; without one it fails (startLocked).
+        traceFailure(__LINE__, u"Failed to start the ORB - ", e);
     }
 }
 
@@ -277,8 +209,19 @@ int CJavaServer::startJavaServer(KTI_KTIjavaserver_JavaServer_var* server,
     startOrb();
     CS_Lock lock(g_javaServerLock);
     if (!server) return 0;
-    return startLocked(server, implementationClass ? implementationClass : u"",
-                       servantName ? servantName : u"", moduleFileName ? moduleFileName : u"");
+    implementationClass = implementationClass ? implementationClass : u"";
+    servantName = servantName ? servantName : u"";
+    moduleFileName = moduleFileName ? moduleFileName : u"";
+    // While another start-up holds the lock file, the whole road is tried again, one pause
+    // apart, the ORB start-up included.
+    for (int retries = 0;; ++retries) {
+        const StartResult result =
+            startLocked(server, implementationClass, servantName, moduleFileName);
+        if (result != StartResult::LockFileHeld) return result == StartResult::Connected ? 1 : 0;
+        if (retries == kMaxLockFileRetries) return 0;
+        pauseOneStep();
+        startOrb();
+    }
 }
 
 bool CJavaServer::ensurePrivateIorFolder() {
@@ -298,19 +241,28 @@ bool CJavaServer::ensurePrivateIorFolder() {
     return true;
 }
 
-int CJavaServer::startLocked(KTI_KTIjavaserver_JavaServer_var* server,
-                             const WCHAR* implementationClass, const WCHAR* servantName,
-                             const WCHAR* moduleFileName) {
+CJavaServer::StartResult CJavaServer::startLocked(KTI_KTIjavaserver_JavaServer_var* server,
+                                                  const WCHAR* implementationClass,
+                                                  const WCHAR* servantName,
+                                                  const WCHAR* moduleFileName) {
+    // Without an ORB no server can be reached: none is launched (the reason is traced).
+    if (!orb) return StartResult::Failed;
     settings.readConfiguration(moduleFileName);
-    if (!ensurePrivateIorFolder()) return 0;
+    if (!ensurePrivateIorFolder()) return StartResult::Failed;
     probeStaleIorFiles(implementationClass, servantName);
     removeLockFiles();
 
     const javaserver::JavaCommandLine command = javaserver::buildJavaCommandLine(settings);
     const long long limitMs = static_cast<long long>(settings.startupTimeout) * 1000;
 
-    const int reused = reuse(server, implementationClass, servantName);
-    if (reused >= 0) return reused;
+    switch (reuse(server, implementationClass, servantName)) {
+        case ReuseResult::Connected:
+            return StartResult::Connected;
+        case ReuseResult::Failed:
+            return StartResult::Failed;
+        case ReuseResult::Launch:
+            break;
+    }
 
     // Launch.
     const SWCharString iorPath = settingText(settings.iorFilePath);
@@ -318,26 +270,17 @@ int CJavaServer::startLocked(KTI_KTIjavaserver_JavaServer_var* server,
     const SWCharString lockPath =
         iorFolder(settings) + u"ovdb_javaserver_" + processIdText() + u".lck";
     SFileLock fileLock(lockPath, SFileLock::kExclusive, SFileLock::kNoWait, true);
-    if (!fileLock.lock()) {
-        if (g_lockFileRetries < kMaxLockFileRetries) {
-            pauseOneStep();
-            ++g_lockFileRetries;
-            return startJavaServer(server, implementationClass, servantName, moduleFileName);
-        }
-        g_lockFileRetries = 0;
-        return 0;
-    }
-    g_lockFileRetries = 0;
+    if (!fileLock.lock()) return StartResult::LockFileHeld;
 
     if (command.argumentTooLong) {
         trace(__LINE__, u"Failed to start java server - command line argument too long.",
               kFailureLevel);
-        return 0;
+        return StartResult::Failed;
     }
     const SWCharString commandLine = command.join();
     trace(__LINE__, u"Command Line: " + maskSecretOptions(commandLine), kCommandLineLevel);
     WCHAR* modifiable = nullptr;
-    if (!copyToNewWideString(commandLine, &modifiable)) return 0;
+    if (!copyToNewWideString(commandLine, &modifiable)) return StartResult::Failed;
 
     closeProcessHandles();
     STARTUPINFOW startup{};
@@ -350,113 +293,105 @@ int CJavaServer::startLocked(KTI_KTIjavaserver_JavaServer_var* server,
     if (!created) {
         processInfo = PROCESS_INFORMATION{};
         trace(__LINE__, u"Failed to create java process", kFailureLevel);
-        return 0;
+        return StartResult::Failed;
     }
 
     // Wait for the IOR file.
-    if (limitMs <= 0) {
-        trace(__LINE__, u"Failed to start java server - cannot locate IOR file.", kFailureLevel);
-        return 0;
-    }
-    long long waitedMs = 0;
-    std::unique_ptr<IorFile> file;
-    do {
-        pauseOneStep();
-        waitedMs += kPauseMs;
-        file = std::make_unique<IorFile>(iorPath);
-    } while (!file->isOpen() && waitedMs < limitMs);
-    if (!file->isOpen()) {
-        trace(__LINE__, u"Failed to start java server - cannot locate IOR file.", kFailureLevel);
-        return 0;
-    }
-    const LONG length = file->length();
     char ior[kIorBufferSize] = {};
-    if (length <= 0 || file->read(ior) < 0) {
-        file->close();
-        removeFile(iorPath);
-        trace(__LINE__,
-              length == 0 ? u"Failed to start java server - invalid IOR file."
-                          : u"Failed to start java server - unable to read IOR file.",
-              kFailureLevel);
-        return 0;
+    IorRead read = IorRead::Missing;
+    for (long long waitedMs = 0; limitMs > 0 && read == IorRead::Missing && waitedMs < limitMs;
+         waitedMs += kPauseMs) {
+        pauseOneStep();
+        read = readIorFile(iorPath, ior);
     }
-    file->close();
+    switch (read) {
+        case IorRead::Missing:
+            trace(__LINE__, u"Failed to start java server - cannot locate IOR file.",
+                  kFailureLevel);
+            return StartResult::Failed;
+        case IorRead::Empty:
+            trace(__LINE__, u"Failed to start java server - invalid IOR file.", kFailureLevel);
+            return StartResult::Failed;
+        case IorRead::Unreadable:
+            trace(__LINE__, u"Failed to start java server - unable to read IOR file.",
+                  kFailureLevel);
+            return StartResult::Failed;
+        case IorRead::Read:
+            break;
+    }
     return connect(server, ior, implementationClass, servantName);
 }
 
-int CJavaServer::reuse(KTI_KTIjavaserver_JavaServer_var* server, const WCHAR* implementationClass,
-                       const WCHAR* servantName) {
-    const SWCharString iorPath = settingText(settings.iorFilePath);
-    IorFile file(iorPath);
-    if (!file.isOpen()) return -1;
-    const LONG length = file.length();
+CJavaServer::ReuseResult CJavaServer::reuse(KTI_KTIjavaserver_JavaServer_var* server,
+                                            const WCHAR* implementationClass,
+                                            const WCHAR* servantName) {
     char ior[kIorBufferSize] = {};
-    if (length <= 0 || file.read(ior) < 0) {  // empty, or longer than a reference can be
-        file.close();
-        removeFile(iorPath);
-        return -1;
-    }
-    file.close();
+    if (readIorFile(settingText(settings.iorFilePath), ior) != IorRead::Read)
+        return ReuseResult::Launch;
     try {
-        CORBA::Object_var object = stringToObject(orb.get(), ior);
-        if (CORBA::is_nil(object)) return -1;
+        CORBA::Object_var object = referenceOf(orb.get(), ior);
+        if (CORBA::is_nil(object)) return ReuseResult::Launch;
         *server = KTI_KTIjavaserver_JavaServer::_narrow(object);
-        if (CORBA::is_nil(*server)) return -1;
-        return pingAndInitSession(server->in(), implementationClass, servantName) ? 1 : 0;
-    } catch (...) {
-        return -1;  // the server is gone: launch a new one
+        if (CORBA::is_nil(*server)) return ReuseResult::Launch;
+        return pingAndInitSession(server->in(), implementationClass, servantName)
+                   ? ReuseResult::Connected
+                   : ReuseResult::Failed;
+    } catch (const CORBA::Exception& e) {
+        if (orb::isCommunicationFailure(e)) return ReuseResult::Launch;  // the server is gone
+        traceFailure(__LINE__, u"Failed to start java server - ", e);
+        return ReuseResult::Failed;
     }
 }
 
-int CJavaServer::connect(KTI_KTIjavaserver_JavaServer_var* server, const char* ior,
-                         const WCHAR* implementationClass, const WCHAR* servantName) {
+CJavaServer::StartResult CJavaServer::connect(KTI_KTIjavaserver_JavaServer_var* server,
+                                              const char* ior, const WCHAR* implementationClass,
+                                              const WCHAR* servantName) {
     bool pinged = false;
-    bool connected = false;
-    CORBA::Object_var object;
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
         try {
-            object = stringToObject(orb.get(), ior);
+            CORBA::Object_var object = referenceOf(orb.get(), ior);
             if (!CORBA::is_nil(object)) {
                 *server = KTI_KTIjavaserver_JavaServer::_narrow(object);
                 if (!CORBA::is_nil(*server) &&
-                    pingAndInitSession(server->in(), implementationClass, servantName, &pinged)) {
-                    connected = true;
-                    break;
-                }
+                    pingAndInitSession(server->in(), implementationClass, servantName, &pinged))
+                    return StartResult::Connected;
             }
-        } catch (...) {
-            // a failed attempt
+        } catch (const CORBA::Exception& e) {
+            if (!orb::isCommunicationFailure(e)) {
+                traceFailure(__LINE__, u"Failed to start java server - ", e);
+                return StartResult::Failed;
+            }
+            // Not reached yet, or lost: a failed attempt.
         }
         pauseOneStep();
     }
-    if (pinged) return connected ? 1 : 0;
+    if (pinged) return StartResult::Failed;
     removeFile(settingText(settings.iorFilePath));
     trace(__LINE__, u"Failed to create Java process", kFailureLevel);
-    return 0;
+    return StartResult::Failed;
 }
 
 void CJavaServer::probeStaleIorFiles(const WCHAR* implementationClass, const WCHAR* servantName) {
+    if (!orb) return;
     const SWCharString folder = iorFolder(settings);
     for (const SWCharString& name : javaserver::matchingFiles(folder, u"*.ior")) {
         const SWCharString path = folder + name;
-        IorFile file(path);
-        if (!file.isOpen()) continue;
+        char ior[kIorBufferSize] = {};
+        if (readIorFile(path, ior) != IorRead::Read) continue;  // removed when empty or unreadable
         try {
-            if (file.length() <= 0) {
-                file.close();
-                removeFile(path);
+            CORBA::Object_var object = referenceOf(orb.get(), ior);
+            if (CORBA::is_nil(object)) {
+                removeFile(path);  // not a reference: as one whose server is gone
                 continue;
             }
-            char ior[kIorBufferSize] = {};
-            const long read = file.read(ior);
-            file.close();
-            if (read < 0) throw CORBA::BAD_PARAM();  // not a reference: as one that fails
-            CORBA::Object_var object = stringToObject(orb.get(), ior);
             KTI_KTIjavaserver_JavaServer_var proxy = KTI_KTIjavaserver_JavaServer::_narrow(object);
             if (!CORBA::is_nil(proxy))
                 pingAndInitSession(proxy.in(), implementationClass, servantName);
-        } catch (...) {
-            removeFile(path);
+        } catch (const CORBA::Exception& e) {
+            if (orb::isCommunicationFailure(e))
+                removeFile(path);  // its server is gone
+            else                   // its server answered: the file stays
+                traceFailure(__LINE__, u"The java server of " + path + u" failed - ", e);
         }
     }
 }

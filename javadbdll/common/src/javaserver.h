@@ -4,8 +4,6 @@
 #pragma once
 
 #include <atomic>
-#include <map>
-#include <vector>
 
 #include "javaserver_config.h"
 #include "kti_names.h"
@@ -15,8 +13,6 @@
 #include "vevid/swcharstring.h"
 #include "win32/errors.h"
 #include "win32/process.h"
-
-class XmlConfigReader;
 
 // The registry location of the ORB helper's settings, handed to the ORB configuration hooks.
 class VKQRegistry : public CompanyRegistry {
@@ -54,7 +50,9 @@ public:
 
     // Starts the ORB, then starts or reuses this process's Java server and connects to it:
     // 1 when *server holds a reference on which initSession succeeded, else 0. *server may
-    // hold a reference after a failure too.
+    // hold a reference after a failure too. Only a communication failure counts as a server
+    // that is gone (and is replaced by a launch); another failure of the ORB is traced and
+    // gives 0, and any other failure (out of memory) is thrown to the caller.
     int startJavaServer(KTI_KTIjavaserver_JavaServer_var* server, const WCHAR* implementationClass,
                         const WCHAR* servantName, const WCHAR* moduleFileName);
     // Gives back the ORB reference.
@@ -77,16 +75,24 @@ public:
     PROCESS_INFORMATION processInfo{};
 
 private:
+    // How one pass of the start-up ended.
+    enum class StartResult { Connected, Failed, LockFileHeld };
+    // What the IOR file of this process led to.
+    enum class ReuseResult {
+        Connected,  // its server answered and accepted the session
+        Failed,     // its server answered but refused the session, or failed otherwise
+        Launch,     // no usable file, or its server is gone: a launch must follow
+    };
+
     void startOrb();
-    int startLocked(KTI_KTIjavaserver_JavaServer_var* server, const WCHAR* implementationClass,
-                    const WCHAR* servantName, const WCHAR* moduleFileName);
+    StartResult startLocked(KTI_KTIjavaserver_JavaServer_var* server,
+                            const WCHAR* implementationClass, const WCHAR* servantName,
+                            const WCHAR* moduleFileName);
     bool ensurePrivateIorFolder();
-    // 1 or 0 when this process's server answered (0: initSession reported an error); -1 when
-    // a launch must follow.
-    int reuse(KTI_KTIjavaserver_JavaServer_var* server, const WCHAR* implementationClass,
-              const WCHAR* servantName);
-    int connect(KTI_KTIjavaserver_JavaServer_var* server, const char* ior,
-                const WCHAR* implementationClass, const WCHAR* servantName);
+    ReuseResult reuse(KTI_KTIjavaserver_JavaServer_var* server, const WCHAR* implementationClass,
+                      const WCHAR* servantName);
+    StartResult connect(KTI_KTIjavaserver_JavaServer_var* server, const char* ior,
+                        const WCHAR* implementationClass, const WCHAR* servantName);
     void closeProcessHandles();
 };
 
@@ -95,8 +101,6 @@ extern std::atomic<CJavaServer*> g_javaServerSingleton;
 extern CS_Wrapper g_javaServerLock;
 // The ORB thread library's initialisation object: set while an instance exists.
 extern JTCInitialize* g_jtcInitialize;
-// Lock-file retries of the current start-up.
-extern int g_lockFileRetries;
 
 // How the launcher waits between its attempts (lock file, IOR file, connection): Sleep by
 // default. Tests put a shorter pause in; null restores Sleep. Not for concurrent use with a
@@ -104,25 +108,5 @@ extern int g_lockFileRetries;
 using JavaServerPause = void (*)(DWORD milliseconds);
 void setJavaServerPause(JavaServerPause pause);
 
-// The value as text in the radix, with its terminator, in the caller's buffer (which must
-// hold it); returns the buffer.
-WCHAR* intToWideString(int value, WCHAR* buffer, int radix);
-// A new zero-filled array holding the text, stored through target; false when it cannot be
-// allocated. Freed with freeWideString.
-bool copyToNewWideString(const SWCharString& text, WCHAR** target);
-void freeWideString(WCHAR*& text);
-// The first occurrence of needle at or after start, or npos (also for a null needle).
-SWCharString::size_type findSubstringFrom(const SWCharString& text, SWCharString::size_type start,
-                                          const WCHAR* needle);
 // Creates g_jtcInitialize when it is null.
 void initializeThreadLibrary();
-// Appends the directory followed by each matching entry's name; E_INVALIDARG (and nothing
-// appended) for an empty pattern or directory, or a directory that is not one.
-HRESULT findFiles(const SWCharString& pattern, const SWCharString& searchDirectory,
-                  std::vector<SWCharString>& found);
-// The children of the first element named elementName: each child's text under the key of
-// its attribute attributeName, when both are non-empty and the key is new.
-void collectElementAttributes(XmlConfigReader& reader, const SWCharString& unused1,
-                              const SWCharString& elementName, const SWCharString& unused3,
-                              const SWCharString& attributeName,
-                              std::map<SWCharString, SWCharString>& values);

@@ -120,7 +120,7 @@ bool isPrivateFolder(const SWCharString& folder) {
 
 int openIorFile(const SWCharString& path) {
     int fd = _wopen(path.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT);
-    if (fd <= 0) return -1;
+    if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
         _close(fd);

@@ -52,7 +52,15 @@ void raiseIfFailed(HRESULT hr) {
     throw _com_error(hr, info);  // takes the reference over
 }
 
+void raiseIfFailed(HRESULT hr, IUnknown* object, REFIID riid) {
+    if (FAILED(hr)) _com_issue_errorex(hr, object, riid);
+}
+
+void raiseFixedCode(HRESULT hr) {
+    throw _com_error(hr);
+}
+
 void raiseFixedCode(HRESULT hr, const char* sourceFile, int line, const WCHAR* text) {
     LogTrace(sourceFile, line, text, 1);
-    throw _com_error(hr);
+    raiseFixedCode(hr);
 }

@@ -27,36 +27,73 @@ struct Source {
     LPCOLESTR text = nullptr;
 };
 
+// The integer types: their width and sign.
+struct IntegerType {
+    VARTYPE vt;
+    int bits;
+    bool isSigned;
+};
+
+constexpr IntegerType kIntegerTypes[] = {
+    {VT_I1, 8, true},  {VT_UI1, 8, false},  {VT_I2, 16, true},  {VT_UI2, 16, false},
+    {VT_I4, 32, true}, {VT_UI4, 32, false}, {VT_INT, 32, true}, {VT_UINT, 32, false},
+    {VT_I8, 64, true}, {VT_UI8, 64, false},
+};
+
+const IntegerType* integerType(VARTYPE vt) {
+    for (const IntegerType& type : kIntegerTypes)
+        if (type.vt == vt) return &type;
+    return nullptr;
+}
+
+// The integer of the given type held by v, as its bits widened to 64 (with the sign when it
+// has one).
+std::uint64_t readInteger(const VARIANT& v, const IntegerType& type) {
+    switch (type.bits) {
+        case 8:
+            return type.isSigned ? static_cast<std::uint64_t>(static_cast<std::int64_t>(v.cVal))
+                                 : v.bVal;
+        case 16:
+            return type.isSigned ? static_cast<std::uint64_t>(static_cast<std::int64_t>(v.iVal))
+                                 : v.uiVal;
+        case 32:
+            return type.isSigned ? static_cast<std::uint64_t>(static_cast<std::int64_t>(v.lVal))
+                                 : v.ulVal;
+        default:
+            return v.ullVal;
+    }
+}
+
+// Stores the low bits of value as an integer of the given type.
+void writeInteger(VARIANT& v, const IntegerType& type, std::uint64_t value) {
+    switch (type.bits) {
+        case 8:
+            v.bVal = static_cast<BYTE>(value);
+            break;
+        case 16:
+            v.uiVal = static_cast<USHORT>(value);
+            break;
+        case 32:
+            v.ulVal = static_cast<ULONG>(value);
+            break;
+        default:
+            v.ullVal = value;
+            break;
+    }
+}
+
 bool readSource(const VARIANT& v, Source& src) {
+    if (const IntegerType* type = integerType(v.vt)) {
+        const std::uint64_t bits = readInteger(v, *type);
+        if (type->isSigned)
+            src = {Kind::Signed, type->bits, static_cast<std::int64_t>(bits)};
+        else
+            src = {Kind::Unsigned, type->bits, 0, bits};
+        return true;
+    }
     switch (v.vt) {
         case VT_EMPTY:
             src.kind = Kind::Empty;
-            return true;
-        case VT_I1:
-            src = {Kind::Signed, 8, v.cVal};
-            return true;
-        case VT_I2:
-            src = {Kind::Signed, 16, v.iVal};
-            return true;
-        case VT_I4:
-        case VT_INT:
-            src = {Kind::Signed, 32, v.lVal};
-            return true;
-        case VT_I8:
-            src = {Kind::Signed, 64, v.llVal};
-            return true;
-        case VT_UI1:
-            src = {Kind::Unsigned, 8, 0, v.bVal};
-            return true;
-        case VT_UI2:
-            src = {Kind::Unsigned, 16, 0, v.uiVal};
-            return true;
-        case VT_UI4:
-        case VT_UINT:
-            src = {Kind::Unsigned, 32, 0, v.ulVal};
-            return true;
-        case VT_UI8:
-            src = {Kind::Unsigned, 64, 0, v.ullVal};
             return true;
         case VT_BOOL:
             src.kind = Kind::Bool;
@@ -574,42 +611,14 @@ HRESULT convertScalar(const VARIANT& value, VARTYPE vt, LCID lcid, ULONG flags, 
     Source src;
     if (!readSource(value, src)) return DISP_E_TYPEMISMATCH;
     HRESULT hr = S_OK;
-    std::uint64_t bits = 0;
+    if (const IntegerType* type = integerType(vt)) {
+        std::uint64_t bits = 0;
+        hr = toInteger(src, type->bits, type->isSigned, lcid, flags, changeType, bits);
+        writeInteger(out, *type, bits);
+        if (SUCCEEDED(hr)) out.vt = vt;
+        return hr;
+    }
     switch (vt) {
-        case VT_I1:
-            hr = toInteger(src, 8, true, lcid, flags, changeType, bits);
-            out.cVal = static_cast<CHAR>(bits);
-            break;
-        case VT_UI1:
-            hr = toInteger(src, 8, false, lcid, flags, changeType, bits);
-            out.bVal = static_cast<BYTE>(bits);
-            break;
-        case VT_I2:
-            hr = toInteger(src, 16, true, lcid, flags, changeType, bits);
-            out.iVal = static_cast<SHORT>(bits);
-            break;
-        case VT_UI2:
-            hr = toInteger(src, 16, false, lcid, flags, changeType, bits);
-            out.uiVal = static_cast<USHORT>(bits);
-            break;
-        case VT_I4:
-        case VT_INT:
-            hr = toInteger(src, 32, true, lcid, flags, changeType, bits);
-            out.lVal = static_cast<LONG>(bits);
-            break;
-        case VT_UI4:
-        case VT_UINT:
-            hr = toInteger(src, 32, false, lcid, flags, changeType, bits);
-            out.ulVal = static_cast<ULONG>(bits);
-            break;
-        case VT_I8:
-            hr = toInteger(src, 64, true, lcid, flags, changeType, bits);
-            out.llVal = static_cast<LONGLONG>(bits);
-            break;
-        case VT_UI8:
-            hr = toInteger(src, 64, false, lcid, flags, changeType, bits);
-            out.ullVal = bits;
-            break;
         case VT_R4:
             hr = toFloat(src, lcid, flags, out.fltVal);
             break;

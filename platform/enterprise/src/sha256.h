@@ -1,4 +1,4 @@
-// SHA-256, for storing logon tokens only as digests.
+// SHA-256 (libcrypto), for storing logon tokens only as digests.
 #pragma once
 
 #include <array>

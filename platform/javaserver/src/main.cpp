@@ -2,7 +2,9 @@
 // publishes its JavaServer object in the IOR file named by -DrefFile= and answers from the
 // script named by JAVASERVER_STANDIN_SCRIPT, recording what it receives in the file named by
 // JAVASERVER_STANDIN_LOG. It ends on shutdownServer, when its host process is gone, or when
-// it has been idle for -DjavaServerTimeout= seconds.
+// it has been idle for -DjavaServerTimeout= seconds. JAVASERVER_STANDIN_WATCH_HOST=0 turns
+// the watch on the host off, as a Java server has none: then only shutdownServer and the idle
+// time end it.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -61,9 +63,11 @@ bool hostGone(long hostPid, pid_t parent) {
 
 int main(int argc, char** argv) {
     const pid_t parent = ::getppid();
+    const bool watchHost = environment("JAVASERVER_STANDIN_WATCH_HOST") != "0";
     std::vector<std::string> args(argv + 1, argv + argc);
     standin::CallLog log(environment("JAVASERVER_STANDIN_LOG"));
     log.line("START pid=" + std::to_string(::getpid()) + " parent=" + std::to_string(parent));
+    if (!watchHost) log.line("HOST not watched");
     for (std::size_t i = 0; i < args.size(); ++i)
         log.line("ARG " + std::to_string(i) + " " + standin::maskSecretArgument(args[i]));
 
@@ -134,7 +138,7 @@ int main(int argc, char** argv) {
                 reason = "shutdownServer";
                 break;
             }
-            if (hostGone(options.hostPid, parent)) {
+            if (watchHost && hostGone(options.hostPid, parent)) {
                 reason = "host gone";
                 break;
             }

@@ -182,6 +182,10 @@ bool parseRuleOption(const std::string& token, Rule& rule) {
     } else if (key == "delay") {
         if (!parseInt32(value, number) || number < 0) return false;
         rule.delayMs = static_cast<unsigned>(number);
+    } else if (key == "raise") {
+        for (const char* name : kRaisableExceptions)
+            if (value == name) rule.raise = name;
+        return !rule.raise.empty();
     } else {
         return false;
     }

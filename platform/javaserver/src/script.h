@@ -19,6 +19,9 @@
 //     err=<tree>    the error report: code, optionally :"message", optionally {child,...},
 //                   for example 4097:"Anmeldung fehlt"{-1:"inner"{7:"deep"},3}
 //     delay=<ms>    wait before answering
+//     raise=<name>  answer with that system exception of the ORB instead: NO_PERMISSION,
+//                   BAD_OPERATION, OBJECT_NOT_EXIST or NO_MEMORY (failures that are not
+//                   communication failures)
 //     crash         end the process at this call, without a reply
 // The rules of one operation are used in their order, one per call; the last one that fits
 // stays in force. Quoted texts know the escapes \" \\ \n and \t.
@@ -50,8 +53,13 @@ struct Rule {
     std::shared_ptr<const std::vector<std::uint8_t>> out;  // null: no octets
     ErrorNode err;
     unsigned delayMs = 0;
+    std::string raise;  // empty: answer normally
     bool crash = false;
 };
+
+// The system exceptions that raise= can name.
+inline constexpr const char* kRaisableExceptions[] = {"NO_PERMISSION", "BAD_OPERATION",
+                                                      "OBJECT_NOT_EXIST", "NO_MEMORY"};
 
 enum class IorMode { Normal, Empty, None, Dead };
 

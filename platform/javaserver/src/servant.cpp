@@ -36,6 +36,14 @@ std::string groupPathsText(const SeqXMLGroupPaths& paths) {
     return out + "]";
 }
 
+// The exception that a raise= rule names (the script admits only these).
+[[noreturn]] void raise(const std::string& name) {
+    if (name == "NO_PERMISSION") throw CORBA::NO_PERMISSION(0, CORBA::COMPLETED_NO);
+    if (name == "BAD_OPERATION") throw CORBA::BAD_OPERATION(0, CORBA::COMPLETED_NO);
+    if (name == "OBJECT_NOT_EXIST") throw CORBA::OBJECT_NOT_EXIST(0, CORBA::COMPLETED_NO);
+    throw CORBA::NO_MEMORY(0, CORBA::COMPLETED_NO);
+}
+
 std::string number(long long value) {
     return std::to_string(value);
 }
@@ -130,6 +138,7 @@ Rule StandInServant::enter(const char* operation, std::optional<std::int32_t> se
         ::_exit(kCrashExitCode);
     }
     if (rule.delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(rule.delayMs));
+    if (!rule.raise.empty()) raise(rule.raise);
     return rule;
 }
 

@@ -65,7 +65,7 @@ public:
             Lock lock(m_parent->m_core->mutex);
             return handOutNode(at(index), listItem);
         } catch (...) {
-            return currentExceptionCode();
+            return ATL::hresultOfCurrentException();
         }
     }
     HRESULT get_length(LONG* listLength) override {
@@ -196,7 +196,7 @@ public:
             if (a->m_ext == 0) Node::freeTree(a);
             return S_OK;
         } catch (...) {
-            return currentExceptionCode();
+            return ATL::hresultOfCurrentException();
         }
     }
     HRESULT get_item(LONG index, IXMLDOMNode** listItem) override {
@@ -218,7 +218,7 @@ public:
             return handOutNode(qualified(bstrView(baseName), bstrView(namespaceURI)),
                                qualifiedItem);
         } catch (...) {
-            return currentExceptionCode();
+            return ATL::hresultOfCurrentException();
         }
     }
     HRESULT removeQualifiedItem(BSTR baseName, BSTR namespaceURI,
@@ -233,7 +233,7 @@ public:
             if (a->m_ext == 0) Node::freeTree(a);
             return S_OK;
         } catch (...) {
-            return currentExceptionCode();
+            return ATL::hresultOfCurrentException();
         }
     }
     HRESULT nextNode(IXMLDOMNode** nextItem) override {

@@ -121,7 +121,7 @@ HRESULT documentText(Node* document, XmlForm form, std::u16string& text) {
         writeXml(document, form, text);
         return S_OK;
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -249,7 +249,7 @@ HRESULT Node::load(VARIANT xmlSource, VARIANT_BOOL* isSuccessful) {
         return loadParsed(S_OK, isText ? nullptr : &bytes, isText ? &text : nullptr, url,
                           isSuccessful);
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -332,7 +332,7 @@ HRESULT Node::save(VARIANT destination) {
         stream->Release();
         return hr;
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 

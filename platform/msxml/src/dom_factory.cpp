@@ -17,7 +17,7 @@ HRESULT createDocument(IUnknown* outer, REFIID riid, void** ppv) {
         document->Release();
         return hr;
     } catch (...) {
-        return detail::currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 

@@ -15,16 +15,6 @@ namespace msxml::detail {
 // locale.
 constexpr LCID kTextLocale = 0x0409;
 
-HRESULT currentExceptionCode() {
-    try {
-        throw;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
-
 HRESULT reportError(HRESULT hr, const char16_t* description) {
     ICreateErrorInfo* create = nullptr;
     if (SUCCEEDED(CreateErrorInfo(&create))) {

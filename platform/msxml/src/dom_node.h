@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "atl/exceptioncode.h"
 #include "com/errorinfo.h"
 #include "msxml/msxml.h"
 
@@ -280,9 +281,6 @@ inline HRESULT handOutNode(Node* node, IXMLDOMNode** out) {
 // Sets the thread's error object (source "msxmldom") and returns hr.
 HRESULT reportError(HRESULT hr, const char16_t* description);
 
-// The code of the exception being handled (E_OUTOFMEMORY for bad_alloc).
-HRESULT currentExceptionCode();
-
 // A text that a node's markup could not hold: "--" in a comment (or one ending in "-"),
 // "?>" in a processing instruction; and the errors for it and for a method that the node's
 // type does not offer.
@@ -294,10 +292,10 @@ HRESULT wrongType();
 #define DOM_TRY \
     try {       \
         Lock domLock_(m_core->mutex);
-#define DOM_CATCH                      \
-    }                                  \
-    catch (...) {                      \
-        return currentExceptionCode(); \
+#define DOM_CATCH                                \
+    }                                            \
+    catch (...) {                                \
+        return ATL::hresultOfCurrentException(); \
     }
 
 }  // namespace msxml::detail

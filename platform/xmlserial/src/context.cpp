@@ -56,7 +56,7 @@ HRESULT CXmlSerializationContext::RegisterObjectId(LONG id, IUnknown* object) {
         m_byId[id] = object;
         return S_OK;
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -72,7 +72,7 @@ HRESULT CXmlSerializationContext::RegisterContent(LONG id, IUnknown* object) {
         }
         return S_OK;
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 

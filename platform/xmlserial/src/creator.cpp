@@ -67,7 +67,7 @@ HRESULT createPersistentObject(BSTR typeName, BSTR version, REFIID riid, void** 
                                    u"\" does not offer the interface asked for.");
         return S_OK;
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 

@@ -1,7 +1,5 @@
 #include "errors.h"
 
-#include <new>
-
 #include "atl/comptr.h"
 
 namespace xmlserial {
@@ -16,16 +14,6 @@ HRESULT reportError(HRESULT hr, const char16_t* source, const std::u16string& de
             SetErrorInfo(0, info);
     }
     return hr;
-}
-
-HRESULT currentExceptionCode() {
-    try {
-        throw;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
 }
 
 }  // namespace xmlserial

@@ -3,14 +3,12 @@
 
 #include <string>
 
+#include "atl/exceptioncode.h"
 #include "com/errorinfo.h"
 
 namespace xmlserial {
 
 // Sets the thread's error object (source: the service's ProgID) and returns hr.
 HRESULT reportError(HRESULT hr, const char16_t* source, const std::u16string& description);
-
-// The code of the exception being handled (E_OUTOFMEMORY for bad_alloc).
-HRESULT currentExceptionCode();
 
 }  // namespace xmlserial

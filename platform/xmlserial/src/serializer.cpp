@@ -106,7 +106,7 @@ HRESULT CXmlSerializer::Serialize(IOVXmlSerialize* object, IStream* stream, LONG
         bytes += "\r\n";
         return writeAll(stream, bytes);
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -148,7 +148,7 @@ HRESULT CXmlSerializer::Deserialize(IStream* stream, IUnknown** object) {
         Reader reader(context, creator);
         return reader.readDocument(root, object);
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 

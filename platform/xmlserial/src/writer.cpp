@@ -105,7 +105,7 @@ HRESULT CXmlSaxWriter::writeRoot(IOVXmlSerialize* object, IXmlSerializationConte
         endTag(bstrView(type));
         return S_OK;
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -188,7 +188,7 @@ HRESULT CXmlSaxWriter::writeObject(LPCOLESTR name, IOVXmlSerialize* object,
         endTag(name);
         return S_OK;
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -206,7 +206,7 @@ HRESULT CXmlSaxWriter::writeString(LPCOLESTR name, BSTR value, IXmlSerialization
         }
         return valueElement(name, bstrView(value));
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -218,7 +218,7 @@ HRESULT CXmlSaxWriter::StartElement(LPCOLESTR name, IXmlSerializationContext*, L
         startTag(name);
         return S_OK;
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -231,7 +231,7 @@ HRESULT CXmlSaxWriter::EndElement(LPCOLESTR name, IXmlSerializationContext*) {
         m_open.pop_back();
         return S_OK;
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -263,7 +263,7 @@ HRESULT CXmlSaxWriter::WriteLong(LPCOLESTR name, LONG value, IXmlSerializationCo
     try {
         return valueElement(name, longText(value));
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -271,7 +271,7 @@ HRESULT CXmlSaxWriter::WriteULong(LPCOLESTR name, ULONG value, IXmlSerialization
     try {
         return valueElement(name, ulongText(value));
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -279,7 +279,7 @@ HRESULT CXmlSaxWriter::WriteDouble(LPCOLESTR name, double value, IXmlSerializati
     try {
         return valueElement(name, doubleText(value));
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -344,7 +344,7 @@ HRESULT CXmlSaxWriter::WriteVariant(LPCOLESTR name, VARIANT value,
             }
         }
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -368,7 +368,7 @@ HRESULT CXmlSaxWriter::WriteEncryptedString(LPCOLESTR name, BSTR value,
         endTag(name);
         return S_OK;
     } catch (...) {
-        return currentExceptionCode();
+        return ATL::hresultOfCurrentException();
     }
 }
 

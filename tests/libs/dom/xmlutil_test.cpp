@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dom_fixture.h"
+#include "guid_text.h"
 #include "lib/miscencr.h"
 
 namespace {
@@ -523,9 +524,8 @@ TEST_F(XmlUtil, TypeNameFromClassId) {
                  {u"Vendor.Thing", u"Vendor.Thing"},
                  {u"Thing", u"Thing"}};
     for (const auto& c : cases) {
-        OLECHAR clsid[64];
-        StringFromGUID2(CLSID_PlainThing, clsid, 64);
-        const std::u16string key = u"CLSID\\" + std::u16string(clsid) + u"\\ProgID";
+        const std::u16string key =
+            u"CLSID\\" + testsupport::guidText(CLSID_PlainThing) + u"\\ProgID";
         HKEY hkey = nullptr;
         ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
                                   &hkey, nullptr),

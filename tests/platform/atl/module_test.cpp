@@ -1,74 +1,30 @@
 #include "win32/module.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "com/objbase.h"
 #include "com/typelib.h"
+#include "com_server_support.h"
+#include "helper_process.h"
 #include "registry_snapshot.h"
 #include "test_interfaces.h"
 #include "test_support.h"
+#include "test_text.h"
 #include "win32/text.h"
-
-extern char** environ;
 
 using atltest::keyExists;
 using atltest::readString;
 using atltest::snapshot;
+using servertest::Outer;
+using servertest::realPath;
+using testsupport::runHelper;
+using testsupport::widen;
 
 namespace {
-
-std::u16string widen(const std::string& s) {
-    std::u16string out(s.size() + 1, u'\0');
-    int n =
-        MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, out.data(), static_cast<int>(out.size()));
-    out.resize(n > 0 ? static_cast<std::size_t>(n - 1) : 0);
-    return out;
-}
-
-// Runs a helper program; its exit status (or -1), with what it wrote to stdout.
-int runHelper(const std::vector<std::string>& args, std::string& output) {
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    const std::string program = testsupport::helperPath(args[0]).string();
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (std::size_t i = 1; i < args.size(); ++i)
-        argv.push_back(const_cast<char*>(args[i].c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        close(pipeFds[0]);
-        return -1;
-    }
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
-        output.append(buffer, static_cast<std::size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string realPath(const char* path) {
-    char resolved[PATH_MAX];
-    return realpath(path, resolved) ? std::string(resolved) : std::string(path);
-}
 
 const std::u16string kThingKey = u"CLSID\\{5A1E1001-7A11-4C0E-9001-100000000001}";
 const std::u16string kPlainKey = u"CLSID\\{5A1E1002-7A11-4C0E-9001-100000000002}";
@@ -149,25 +105,6 @@ TEST_F(ServerModule, RegisteredClassIsCreatedByProgIdInAnotherProcess) {
     ASSERT_EQ(m_unregister(), S_OK);
     EXPECT_EQ(snapshot(), before);
 }
-
-// A hand-made outer object that aggregates an inner one.
-class Outer : public IUnknown {
-public:
-    HRESULT QueryInterface(REFIID iid, void** ppv) override {
-        if (ppv == nullptr) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown)) {
-            *ppv = static_cast<IUnknown*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return inner != nullptr ? inner->QueryInterface(iid, ppv) : E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return static_cast<ULONG>(++refs); }
-    ULONG Release() override { return static_cast<ULONG>(--refs); }  // lives on the stack
-
-    int refs = 1;
-    IUnknown* inner = nullptr;
-};
 
 TEST_F(ServerModule, EntryPointsServeTheObjectMapAndCountLocks) {
     void* p = reinterpret_cast<void*>(1);

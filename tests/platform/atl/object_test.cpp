@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "atl/atlcom.h"
+#include "dispatch_stub.h"
 #include "test_interfaces.h"
 
 using namespace ATL;
@@ -62,7 +63,7 @@ public:
 // An outer object that aggregates a CInner and hands out its IAtlTestValue.
 class ATL_NO_VTABLE COuter : public CComObjectRootEx<CComMultiThreadModel>,
                              public CComCoClass<COuter, &CLSID_Outer>,
-                             public IAtlTestName {
+                             public testsupport::DispatchStub<IAtlTestName> {
 public:
     static inline Counts counts;
 
@@ -88,12 +89,6 @@ public:
         m_spInner.Release();
     }
 
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
     HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
     HRESULT put_Name(BSTR) override { return E_NOTIMPL; }
     HRESULT Add(LONG, LONG, LONG*) override { return E_NOTIMPL; }
@@ -103,7 +98,7 @@ public:
 };
 
 // A class whose map holds the base's map by a chain entry, and an id served by another base.
-class ATL_NO_VTABLE CChained : public CInner, public IAtlTestName {
+class ATL_NO_VTABLE CChained : public CInner, public testsupport::DispatchStub<IAtlTestName> {
 public:
     BEGIN_COM_MAP(CChained)
     COM_INTERFACE_ENTRY(IAtlTestName)
@@ -112,12 +107,6 @@ public:
     COM_INTERFACE_ENTRY_CHAIN(CInner)
     END_COM_MAP()
 
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
     HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
     HRESULT put_Name(BSTR) override { return E_NOTIMPL; }
     HRESULT Add(LONG, LONG, LONG*) override { return E_NOTIMPL; }

@@ -1,9 +1,5 @@
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -12,30 +8,26 @@
 #include <thread>
 #include <vector>
 
+#include "guid_text.h"
+#include "helper_process.h"
+#include "server_registration.h"
 #include "servers/widget.h"
 #include "test_support.h"
+#include "test_text.h"
 #include "win32/module.h"
 #include "win32/registry.h"
 
-extern char** environ;
-
 namespace {
+
+using testsupport::guidText;
+using testsupport::runHelper;
+using testsupport::widen;
 
 const std::string kWidgetPath = COM_TEST_WIDGET;  // the widget server library
 const std::string kPlainPath = COM_TEST_PLAIN;    // a library that is no COM server
 
 constexpr CLSID kOther{
     0x6F012D6D, 0x5729, 0x4F01, {0xB9, 0x16, 0xE3, 0xAE, 0xC5, 0x47, 0x2B, 0x41}};
-
-std::u16string widen(const std::string& s) {
-    return std::u16string(s.begin(), s.end());
-}
-
-std::u16string guidText(REFGUID g) {
-    OLECHAR text[39];
-    StringFromGUID2(g, text, 39);
-    return text;
-}
 
 // Joins COM for the length of a scope.
 struct ComScope {
@@ -59,13 +51,7 @@ void setInprocServer(REFCLSID clsid, const std::u16string& path) {
 
 // Registers the widget through its own DllRegisterServer, then unloads it again.
 void registerWidget() {
-    HMODULE module = LoadLibraryW(widen(kWidgetPath).c_str());
-    ASSERT_NE(module, nullptr);
-    auto reg = reinterpret_cast<HRESULT (*)()>(
-        reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
-    ASSERT_NE(reg, nullptr);
-    EXPECT_EQ(reg(), S_OK);
-    FreeLibrary(module);
+    EXPECT_EQ(testsupport::runRegistration(kWidgetPath, true), S_OK);
 }
 
 LONG answerOf(IUnknown* object) {
@@ -384,36 +370,6 @@ TEST(Activation, ConcurrentCreationAndUnloading) {
     EXPECT_EQ(good, 120);
     CoFreeUnusedLibraries();
     EXPECT_FALSE(isLoaded(kWidgetPath));
-}
-
-// Runs a helper program and returns its exit status and standard output.
-int runHelper(const std::vector<std::string>& args, std::string& output) {
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    const std::string program = testsupport::helperPath(args[0]).string();
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (size_t i = 1; i < args.size(); ++i) argv.push_back(const_cast<char*>(args[i].c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        close(pipeFds[0]);
-        return -1;
-    }
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
-        output.append(buffer, static_cast<size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(Activation, ClassRegisteredHereIsCreatedInAnotherProcess) {

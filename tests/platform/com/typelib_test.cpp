@@ -7,11 +7,16 @@
 #include <string>
 
 #include "com/oleauto.h"
+#include "guid_text.h"
 #include "servers/widget.h"
 #include "test_support.h"
+#include "test_text.h"
 #include "win32/registry.h"
 
 namespace {
+
+using testsupport::guidText;
+using testsupport::widen;
 
 const std::string kWidgetPath = COM_TEST_WIDGET;
 const std::string kPlainPath = COM_TEST_PLAIN;
@@ -50,20 +55,10 @@ constexpr GUID kLibId{0x716C71B3, 0xBA37, 0x4C78, {0x92, 0xAE, 0x52, 0x2A, 0xD7,
 constexpr GUID kIGadget{
     0xC505B6DF, 0x5BD3, 0x4487, {0xB5, 0x1D, 0xA2, 0xB6, 0xB3, 0xB5, 0x79, 0x51}};
 
-std::u16string widen(const std::string& s) {
-    return std::u16string(s.begin(), s.end());
-}
-
 std::u16string take(BSTR b) {
     std::u16string s = b ? std::u16string(b, SysStringLen(b)) : u"<null>";
     SysFreeString(b);
     return s;
-}
-
-std::u16string guidText(REFGUID g) {
-    OLECHAR text[39];
-    StringFromGUID2(g, text, 39);
-    return text;
 }
 
 class TypeLibTest : public testing::Test {

@@ -4,11 +4,12 @@
 
 #include "com/dispatch.h"
 #include "com/oleauto.h"
+#include "dispatch_stub.h"
 
 namespace {
 
 // An object that counts its references and is never deleted by them.
-class Counted : public IDispatch {
+class Counted : public testsupport::DispatchStub<IDispatch> {
 public:
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         if (riid == IID_IUnknown || riid == IID_IDispatch) {
@@ -21,12 +22,6 @@ public:
     }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override { return --refs; }
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
     ULONG refs = 1;
 };
 

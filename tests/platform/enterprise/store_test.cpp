@@ -62,6 +62,12 @@ TEST(Sha256, KnownDigests) {
         EXPECT_EQ(enterprise::detail::sha256Hex(c.input), c.digest) << c.input.size();
 }
 
+TEST(Sha256, ATokenIsKeptAsTheDigestOfItsUtf8Bytes) {
+    // The digest that logon_tokens rows hold for this token.
+    EXPECT_EQ(enterprise::detail::tokenDigest(u"T\u00f6k\u20acn-42"),
+              u"9ddb81a6c5e5f1c26a91537f4110f0e7063a88481d05b00da5fee3ddca1c70ee");
+}
+
 TEST(QueryLanguage, AcceptsTheThreeForms) {
     {
         const Query q = parseQuery(u"SELECT STATIC FROM ZT_APPOBJECTS WHERE ZP_CUID = 'Ab''C'");

@@ -11,11 +11,15 @@
 #include "com/oleauto.h"
 #include "msxml/msxml.h"
 #include "msxml_test_server.h"
+#include "server_registration.h"
 #include "test_support.h"
+#include "test_text.h"
 #include "win32/file.h"
 #include "win32/module.h"
 
 namespace {
+
+using testsupport::widen;
 
 std::string utf8(const std::u16string& s) {
     std::string out;
@@ -35,10 +39,6 @@ std::string utf8(BSTR b) {
     return utf8(std::u16string(b ? b : u"", b ? SysStringLen(b) : 0));
 }
 
-std::u16string widen(const std::string& s) {
-    return std::u16string(s.begin(), s.end());
-}
-
 class Dom : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,13 +50,7 @@ protected:
     void TearDown() override {
         doc.Release();
         // Every document, node and list is gone: the module can be unloaded.
-        HMODULE module = LoadLibraryW(widen(OVLOV_MSXML_SERVER).c_str());
-        ASSERT_NE(module, nullptr);
-        auto canUnload = reinterpret_cast<HRESULT (*)()>(
-            reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
-        ASSERT_NE(canUnload, nullptr);
-        EXPECT_EQ(canUnload(), S_OK);
-        FreeLibrary(module);
+        EXPECT_EQ(testsupport::canUnloadNow(OVLOV_MSXML_SERVER), S_OK);
         CoFreeUnusedLibraries();
         CoUninitialize();
     }

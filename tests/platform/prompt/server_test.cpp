@@ -121,19 +121,24 @@ TEST_F(PromptModel, PromptKeepsEveryProperty) {
     EXPECT_EQ(prompttest::describePrompt(p),
               "<null>|<null>|<null>|<null>|<null>|<null>|0|0|0|0|0|0|0|0|4|-|-");
 
-    HRESULT (IPrompt::*const puts[])(BSTR) = {&IPrompt::put_Name, &IPrompt::put_Description,
-                                              &IPrompt::put_EditMask, &IPrompt::put_Min,
-                                              &IPrompt::put_Max, &IPrompt::put_FieldID};
-    const char16_t* texts[] = {u"Region", u"", u"disabled", u"1,5", u"9", u"{T.f}"};
-    for (std::size_t i = 0; i < std::size(puts); ++i) EXPECT_EQ((p->*puts[i])(CComBSTR(texts[i])), S_OK);
+    const struct {
+        HRESULT (IPrompt::*put)(BSTR);
+        const char16_t* text;
+    } puts[] = {{&IPrompt::put_Name, u"Region"}, {&IPrompt::put_Description, u""},
+                {&IPrompt::put_EditMask, u"disabled"}, {&IPrompt::put_Min, u"1,5"},
+                {&IPrompt::put_Max, u"9"}, {&IPrompt::put_FieldID, u"{T.f}"}};
+    for (const auto& put : puts) EXPECT_EQ((p->*put.put)(CComBSTR(put.text)), S_OK);
     HRESULT (IPrompt::*const flags[])(VARIANT_BOOL) = {
         &IPrompt::put_AllowMultipleValues, &IPrompt::put_AllowDiscreteValue,
         &IPrompt::put_AllowRangeValue,     &IPrompt::put_AllowCustomValue,
         &IPrompt::put_IsPassword,          &IPrompt::put_Nullable,
         &IPrompt::put_HasRangeLimit,       &IPrompt::put_ValueRequired};
     // Every second flag set, with a non-zero that is not -1: it reads back as true (-1).
-    for (std::size_t i = 0; i < std::size(flags); ++i)
-        EXPECT_EQ((p->*flags[i])(i % 2 == 0 ? VARIANT_BOOL(1) : VARIANT_FALSE), S_OK);
+    bool set = true;
+    for (auto put : flags) {
+        EXPECT_EQ((p->*put)(set ? VARIANT_BOOL(1) : VARIANT_FALSE), S_OK);
+        set = !set;
+    }
     EXPECT_EQ(p->put_ValueType(ParameterValueType_Time), S_OK);
     auto list = values({discrete(u"12:00:00")});
     EXPECT_EQ(p->put_Values(list), S_OK);
@@ -158,9 +163,11 @@ TEST_F(PromptModel, PromptKeepsEveryProperty) {
     EXPECT_EQ(type, ParameterValueType_Time);
     EXPECT_EQ(p->put_Values(nullptr), S_OK);
     EXPECT_EQ(p->put_Name(nullptr), S_OK);
-    CComBSTR name(u"x");
+    // The out text is written, not freed: the caller's old text stays the caller's.
+    CComBSTR before(u"x");
+    BSTR name = before;
     EXPECT_EQ(p->get_Name(&name), S_OK);
-    EXPECT_EQ(name.m_str, nullptr);
+    EXPECT_EQ(name, nullptr);
     EXPECT_EQ(p->get_Values(nullptr), E_POINTER);
     EXPECT_EQ(p->get_IsPassword(nullptr), E_POINTER);
 }

@@ -10,6 +10,7 @@
 #include "com/objbase.h"
 #include "com/oleauto.h"
 #include "com/typelib.h"
+#include "guid_text.h"
 #include "ovlov/ovlov_private_i.h"
 #include "typelib/enterprise.h"
 #include "typelib/ovlovlib.h"
@@ -18,6 +19,8 @@
 #include "typelib/xmlpersist.h"
 
 namespace {
+
+using testsupport::guidText;
 
 constexpr std::size_t kNotVirtual = static_cast<std::size_t>(-1);
 
@@ -124,12 +127,6 @@ TEST(InterfaceLayout, ReservedDispatchIdsFollowTheSlots) {
 #undef RESERVED
     for (const Reserved& r : reserved)
         EXPECT_EQ(r.dispid, static_cast<DISPID>(0x60020000 + r.slot - 7)) << r.method;
-}
-
-std::u16string guidText(REFGUID g) {
-    OLECHAR text[39] = {};
-    StringFromGUID2(g, text, 39);
-    return text;
 }
 
 TEST(InterfaceIds, AreAllDistinct) {

@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "test_text.h"
 #include "win32/windows.h"
 
 namespace {
 
-std::u16string widen(const std::string& s) {
-    return std::u16string(s.begin(), s.end());
-}
+using testsupport::widen;
 
 std::vector<std::u16string> split(const std::u16string& line) {
     int count = -1;

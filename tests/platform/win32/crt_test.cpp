@@ -13,15 +13,14 @@
 #include <vector>
 
 #include "test_support.h"
+#include "test_text.h"
 #include "win32/windows.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string wide(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
-}
+using testsupport::widen;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,7 +33,7 @@ void writeFile(const fs::path& path, const std::string& text) {
 
 class Crt : public testing::Test {
 protected:
-    std::u16string path(const std::string& name) const { return wide(m_dir.str() + "/" + name); }
+    std::u16string path(const std::string& name) const { return widen(m_dir.str() + "/" + name); }
     fs::path native(const std::string& name) const { return m_dir.path() / name; }
 
     testsupport::TempDir m_dir;

@@ -16,15 +16,14 @@
 #include <vector>
 
 #include "test_support.h"
+#include "test_text.h"
 #include "win32/windows.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string wide(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
-}
+using testsupport::widen;
 
 std::u16string withBackslashes(std::u16string text) {
     std::replace(text.begin(), text.end(), u'/', u'\\');
@@ -70,7 +69,7 @@ std::vector<std::u16string> findAll(const std::u16string& pattern, DWORD* error 
 
 class Files : public testing::Test {
 protected:
-    std::u16string path(const std::string& name) const { return wide(m_dir.str() + "/" + name); }
+    std::u16string path(const std::string& name) const { return widen(m_dir.str() + "/" + name); }
     fs::path native(const std::string& name) const { return m_dir.path() / name; }
 
     testsupport::TempDir m_dir;
@@ -472,9 +471,9 @@ TEST_F(Files, CurrentDirectory) {
     EXPECT_EQ(GetCurrentDirectoryW(0, nullptr), n + 1);
 
     std::string canonical = fs::canonical(m_dir.path()).string();
-    ASSERT_TRUE(SetCurrentDirectoryW(withBackslashes(wide(canonical)).c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryW(withBackslashes(widen(canonical)).c_str()));
     WCHAR now[1024];
-    EXPECT_EQ(std::u16string(now, GetCurrentDirectoryW(1024, now)), wide(canonical));
+    EXPECT_EQ(std::u16string(now, GetCurrentDirectoryW(1024, now)), widen(canonical));
     // Relative paths go from there.
     HANDLE file = CreateFileW(u"rel.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -483,6 +482,6 @@ TEST_F(Files, CurrentDirectory) {
     WCHAR full[1024];
     LPWSTR filePart = nullptr;
     n = GetFullPathNameW(u"sub\\..\\rel.txt", 1024, full, &filePart);
-    EXPECT_EQ(std::u16string(full, n), wide(canonical + "/rel.txt"));
+    EXPECT_EQ(std::u16string(full, n), widen(canonical + "/rel.txt"));
     EXPECT_TRUE(SetCurrentDirectoryW(saved));
 }

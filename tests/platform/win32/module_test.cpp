@@ -5,6 +5,7 @@
 #include <string>
 
 #include "test_support.h"
+#include "test_text.h"
 #include "win32/windows.h"
 
 namespace fs = std::filesystem;
@@ -14,9 +15,7 @@ namespace {
 const std::string kModuleDir = OVLOV_TEST_MODULE_DIR;
 const std::string kPlainLibrary = kModuleDir + "/libplainmod.so";
 
-std::u16string wide(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
-}
+using testsupport::widen;
 
 std::u16string withBackslashes(std::u16string text) {
     for (char16_t& c : text) {
@@ -37,25 +36,25 @@ std::u16string moduleFileName(HMODULE module) {
 }
 
 bool isLoaded(const std::string& path) {
-    return GetModuleHandleW(wide(path).c_str()) != nullptr;
+    return GetModuleHandleW(widen(path).c_str()) != nullptr;
 }
 
 }  // namespace
 
 TEST(LoadLibrary, WindowsNameLoadsTheLinuxLibraryOfTheSameFolder) {
-    HMODULE module = LoadLibraryW(wide(kModuleDir + "/plainmod.dll").c_str());
+    HMODULE module = LoadLibraryW(widen(kModuleDir + "/plainmod.dll").c_str());
     ASSERT_NE(module, nullptr) << GetLastError();
     auto answer = procedure<int (*)()>(module, "plainmod_answer");
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
-    EXPECT_EQ(moduleFileName(module), wide(kPlainLibrary));
+    EXPECT_EQ(moduleFileName(module), widen(kPlainLibrary));
     // The library's own view of its handle is the handle LoadLibrary gave.
     EXPECT_EQ(procedure<HMODULE (*)()>(module, "plainmod_thisModule")(), module);
 
     // The same library by a backslashed path, by its Linux path and by its bare name.
-    HMODULE again = LoadLibraryW(withBackslashes(wide(kModuleDir + "/PlainMod.DLL")).c_str());
+    HMODULE again = LoadLibraryW(withBackslashes(widen(kModuleDir + "/PlainMod.DLL")).c_str());
     EXPECT_EQ(again, nullptr) << "file names keep their case on this system";
-    again = LoadLibraryW(withBackslashes(wide(kModuleDir + "/plainmod.dll")).c_str());
+    again = LoadLibraryW(withBackslashes(widen(kModuleDir + "/plainmod.dll")).c_str());
     EXPECT_EQ(again, module);
     HMODULE linuxName = LoadLibraryA(kPlainLibrary.c_str());
     EXPECT_EQ(linuxName, module);
@@ -70,9 +69,9 @@ TEST(LoadLibrary, WindowsNameLoadsTheLinuxLibraryOfTheSameFolder) {
 TEST(LoadLibrary, FallsBackToTheNameAsGiven) {
     testsupport::TempDir dir;
     fs::copy_file(kPlainLibrary, dir.path() / "other.dll");
-    HMODULE module = LoadLibraryW(wide(dir.str() + "/other.dll").c_str());
+    HMODULE module = LoadLibraryW(widen(dir.str() + "/other.dll").c_str());
     ASSERT_NE(module, nullptr) << GetLastError();
-    EXPECT_EQ(moduleFileName(module), wide(dir.str() + "/other.dll"));
+    EXPECT_EQ(moduleFileName(module), widen(dir.str() + "/other.dll"));
     EXPECT_EQ(procedure<int (*)()>(module, "plainmod_answer")(), 42);
     EXPECT_TRUE(FreeLibrary(module));
 }
@@ -94,21 +93,22 @@ TEST(LoadLibrary, Failures) {
     };
     for (const auto& c : cases) {
         SetLastError(0);
-        EXPECT_EQ(LoadLibraryW(wide(c.name).c_str()), nullptr) << c.name;
+        EXPECT_EQ(LoadLibraryW(widen(c.name).c_str()), nullptr) << c.name;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(c.error)) << c.name;
     }
     EXPECT_EQ(LoadLibraryW(nullptr), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     int handle = 0;
-    EXPECT_EQ(LoadLibraryExW(wide(kPlainLibrary).c_str(), &handle, 0), nullptr);
+    EXPECT_EQ(LoadLibraryExW(widen(kPlainLibrary).c_str(), &handle, 0), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(LoadLibraryExW(wide(kPlainLibrary).c_str(), nullptr, 0x80000000u), nullptr);
+    EXPECT_EQ(LoadLibraryExW(widen(kPlainLibrary).c_str(), nullptr, 0x80000000u), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 TEST(LoadLibrary, ExFlagsLoadInFull) {
     for (DWORD flags : {LOAD_WITH_ALTERED_SEARCH_PATH, LOAD_LIBRARY_AS_DATAFILE}) {
-        HMODULE module = LoadLibraryExW(wide(kModuleDir + "/plainmod.dll").c_str(), nullptr, flags);
+        HMODULE module =
+            LoadLibraryExW(widen(kModuleDir + "/plainmod.dll").c_str(), nullptr, flags);
         ASSERT_NE(module, nullptr) << flags;
         EXPECT_NE(GetProcAddress(module, "plainmod_answer"), nullptr);
         EXPECT_TRUE(FreeLibrary(module));
@@ -124,7 +124,7 @@ TEST(LoadLibrary, BareNameGoesThroughTheSystemSearch) {
 }
 
 TEST(GetProcAddress, FailureCodes) {
-    HMODULE module = LoadLibraryW(wide(kPlainLibrary).c_str());
+    HMODULE module = LoadLibraryW(widen(kPlainLibrary).c_str());
     ASSERT_NE(module, nullptr);
     // Its dependencies, loaded with it: the resource library and the layer itself.
     HMODULE dependency = GetModuleHandleW(u"resmod.dll");
@@ -217,17 +217,17 @@ TEST(GetModuleHandle, NullIsTheExecutableAndNamesOnlyLoadedModules) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
     EXPECT_FALSE(isLoaded(kPlainLibrary)) << "GetModuleHandle must not load";
 
-    HMODULE module = LoadLibraryW(wide(kPlainLibrary).c_str());
+    HMODULE module = LoadLibraryW(widen(kPlainLibrary).c_str());
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(GetModuleHandleW(u"plainmod.dll"), module);
-    EXPECT_EQ(GetModuleHandleW(withBackslashes(wide(kModuleDir + "/plainmod.dll")).c_str()),
+    EXPECT_EQ(GetModuleHandleW(withBackslashes(widen(kModuleDir + "/plainmod.dll")).c_str()),
               module);
     EXPECT_EQ(GetModuleHandleA("libplainmod.so"), module);
     EXPECT_TRUE(FreeLibrary(module));
 }
 
 TEST(GetModuleHandleEx, FromAddressAndReferenceCount) {
-    HMODULE module = LoadLibraryW(wide(kPlainLibrary).c_str());
+    HMODULE module = LoadLibraryW(widen(kPlainLibrary).c_str());
     ASSERT_NE(module, nullptr);
     auto answer = GetProcAddress(module, "plainmod_answer");
 

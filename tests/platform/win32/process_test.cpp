@@ -18,19 +18,18 @@
 #include <vector>
 
 #include "test_support.h"
+#include "test_text.h"
 #include "win32/windows.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::widen;
+
 // A bound that only stops a broken test from hanging; nothing is timed.
 constexpr DWORD kPatience = 30'000;
 constexpr DWORD kTimedOut = WAIT_TIMEOUT;
-
-std::u16string widen(const std::string& s) {
-    return std::u16string(s.begin(), s.end());
-}
 
 std::u16string quoted(const fs::path& p) {
     return u"\"" + widen(p.string()) + u"\"";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "test_text.h"
 #include "win32/windows.h"
 
 namespace {
@@ -21,9 +22,7 @@ namespace {
 
 const std::string kModuleDir = OVLOV_TEST_MODULE_DIR;
 
-std::u16string wide(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
-}
+using testsupport::widen;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -40,7 +39,7 @@ std::string resourceText(HMODULE module, HRSRC resource) {
 class Resources : public testing::Test {
 protected:
     void SetUp() override {
-        m_module = LoadLibraryW(wide(kModuleDir + "/resmod.dll").c_str());
+        m_module = LoadLibraryW(widen(kModuleDir + "/resmod.dll").c_str());
         ASSERT_NE(m_module, nullptr) << GetLastError();
     }
     void TearDown() override { FreeLibrary(m_module); }
@@ -97,7 +96,7 @@ TEST_F(Resources, EmbeddedFilesKeepTheirBytes) {
 
 TEST_F(Resources, EachModuleSeesOnlyItsOwnTable) {
     // plainmod has no resources, though the library it links (resmod) has.
-    HMODULE plain = LoadLibraryW(wide(kModuleDir + "/plainmod.dll").c_str());
+    HMODULE plain = LoadLibraryW(widen(kModuleDir + "/plainmod.dll").c_str());
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(FindResourceW(plain, MAKEINTRESOURCEW(1), u"GREETING"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND));
@@ -192,7 +191,7 @@ TEST_F(Resources, LanguagesVersionAndHandles) {
 }
 
 TEST(ResourceLifetime, TablesFollowTheModule) {
-    const std::u16string path = wide(kModuleDir + "/resmod.dll");
+    const std::u16string path = widen(kModuleDir + "/resmod.dll");
     for (int round = 0; round < 2; ++round) {
         HMODULE module = LoadLibraryW(path.c_str());
         ASSERT_NE(module, nullptr);

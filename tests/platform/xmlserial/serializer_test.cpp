@@ -8,10 +8,13 @@
 #include <string>
 
 #include "msxml_test_server.h"
+#include "server_registration.h"
 #include "test_objects.h"
 #include "win32/module.h"
 
 namespace {
+
+using testsupport::canUnloadNow;
 
 using xmlserialtest::Thing;
 
@@ -28,10 +31,6 @@ std::string utf8(const std::u16string& s) {
 
 std::string utf8(BSTR b) {
     return utf8(xmlserialtest::text(b));
-}
-
-std::u16string widen(const std::string& s) {
-    return std::u16string(s.begin(), s.end());
 }
 
 // Equal type and value (the types that the tests use).
@@ -54,16 +53,6 @@ bool sameVariant(const VARIANT& a, const VARIANT& b) {
         default:
             return false;
     }
-}
-
-HRESULT canUnloadNow(const char* path) {
-    HMODULE module = LoadLibraryW(widen(path).c_str());
-    if (module == nullptr) return E_FAIL;
-    auto entry = reinterpret_cast<HRESULT (*)()>(
-        reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
-    const HRESULT hr = entry ? entry() : E_FAIL;
-    FreeLibrary(module);
-    return hr;
 }
 
 std::string errorDescription() {

@@ -9,6 +9,7 @@
 
 #include "atl/atlcom.h"
 #include "com/objbase.h"
+#include "guid_text.h"
 #include "msxml/msxml.h"
 #include "ox8.h"
 #include "values.h"
@@ -435,10 +436,9 @@ public:
 
 private:
     static void registerProgId(const char16_t* progId, REFCLSID clsid) {
-        OLECHAR text[40];
-        StringFromGUID2(clsid, text, 40);
+        const std::u16string text = testsupport::guidText(clsid);
         const std::u16string key = std::u16string(progId) + u"\\CLSID";
-        RegSetValueW(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, text,
+        RegSetValueW(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, text.c_str(),
                      static_cast<DWORD>(39 * sizeof(OLECHAR)));
     }
 

@@ -52,38 +52,40 @@ class ATL_NO_VTABLE IOVSAXEventHandlerImpl : public IOVSAXEventHandler {
 public:
     HRESULT StartElement(LPCOLESTR path, LONG reserved, SaxValueKind* kind) override {
         if (kind == nullptr) return E_POINTER;
-        try {
-            if (IsEmptyString(path)) {
-                ClearMembers(T::GetSAXElementMap(), 0);
-                *kind = SaxKind_Object;
+        return comBoundary(
+            [&]() -> HRESULT {
+                if (IsEmptyString(path)) {
+                    ClearMembers(T::GetSAXElementMap(), 0);
+                    *kind = SaxKind_Object;
+                    return S_OK;
+                }
+                *kind = SaxKind_None;
+                LONG offset = 0;
+                const ElementMapEntry* entry =
+                    CSAXElementMapImpl<T>::FindElementEntry(path, &offset);
+                if (entry == nullptr) return S_FALSE;
+                if (entry->pSerializer != nullptr)
+                    entry->pSerializer->StartElement(entry->pwszName, path, reserved,
+                                                     memberOf(*entry, offset), entry->cbSize,
+                                                     auxOf(*entry, offset), kind);
                 return S_OK;
-            }
-            *kind = SaxKind_None;
-            LONG offset = 0;
-            const ElementMapEntry* entry = CSAXElementMapImpl<T>::FindElementEntry(path, &offset);
-            if (entry == nullptr) return S_FALSE;
-            if (entry->pSerializer != nullptr)
-                entry->pSerializer->StartElement(entry->pwszName, path, reserved,
-                                                 memberOf(*entry, offset), entry->cbSize,
-                                                 auxOf(*entry, offset), kind);
-            return S_OK;
-        } catch (...) {
-            return HResultFromCurrentException();
-        }
+            },
+            ErrorObjectAtBoundary::Keep);
     }
     HRESULT EndElement(LPCOLESTR path) override {
         if (IsEmptyString(path)) return S_OK;
-        try {
-            LONG offset = 0;
-            const ElementMapEntry* entry = CSAXElementMapImpl<T>::FindElementEntry(path, &offset);
-            if (entry == nullptr) return S_FALSE;
-            if (entry->pSerializer != nullptr)
-                entry->pSerializer->EndElement(entry->pwszName, path, memberOf(*entry, offset),
-                                               entry->cbSize, auxOf(*entry, offset));
-            return S_OK;
-        } catch (...) {
-            return HResultFromCurrentException();
-        }
+        return comBoundary(
+            [&]() -> HRESULT {
+                LONG offset = 0;
+                const ElementMapEntry* entry =
+                    CSAXElementMapImpl<T>::FindElementEntry(path, &offset);
+                if (entry == nullptr) return S_FALSE;
+                if (entry->pSerializer != nullptr)
+                    entry->pSerializer->EndElement(entry->pwszName, path, memberOf(*entry, offset),
+                                                   entry->cbSize, auxOf(*entry, offset));
+                return S_OK;
+            },
+            ErrorObjectAtBoundary::Keep);
     }
     HRESULT reserve1(LONG) override { return E_NOTIMPL; }
     HRESULT OnObjectValue(LPCOLESTR path, IUnknown* value) override {
@@ -128,18 +130,19 @@ private:
         return entry.nExtraOffset == -1 ? nullptr : objectStart() + base + entry.nExtraOffset;
     }
     HRESULT assign(LPCOLESTR path, void* value, SaxValueKind kind) {
-        try {
-            LONG offset = 0;
-            const ElementMapEntry* entry = CSAXElementMapImpl<T>::FindElementEntry(path, &offset);
-            if (entry == nullptr) return E_UNEXPECTED;
-            if (entry->pSerializer != nullptr)
-                entry->pSerializer->Assign(entry->pwszName, path, memberOf(*entry, offset),
-                                           entry->cbSize, auxOf(*entry, offset), value, kind,
-                                           entry->pAssignParam);
-            return S_OK;
-        } catch (...) {
-            return HResultFromCurrentException();
-        }
+        return comBoundary(
+            [&]() -> HRESULT {
+                LONG offset = 0;
+                const ElementMapEntry* entry =
+                    CSAXElementMapImpl<T>::FindElementEntry(path, &offset);
+                if (entry == nullptr) return E_UNEXPECTED;
+                if (entry->pSerializer != nullptr)
+                    entry->pSerializer->Assign(entry->pwszName, path, memberOf(*entry, offset),
+                                               entry->cbSize, auxOf(*entry, offset), value, kind,
+                                               entry->pAssignParam);
+                return S_OK;
+            },
+            ErrorObjectAtBoundary::Keep);
     }
 };
 
@@ -158,11 +161,11 @@ public:
     HRESULT reserve1(LONG) override { return S_OK; }
     HRESULT Serialize(IXmlSaxWriter* writer, IXmlSerializationContext* context) override {
         if (writer == nullptr) return E_INVALIDARG;
-        try {
-            SerializeMembers(static_cast<T*>(this), T::GetSAXElementMap(), 0, writer, context);
-            return S_OK;
-        } catch (...) {
-            return HResultFromCurrentException();
-        }
+        return comBoundary(
+            [&]() -> HRESULT {
+                SerializeMembers(static_cast<T*>(this), T::GetSAXElementMap(), 0, writer, context);
+                return S_OK;
+            },
+            ErrorObjectAtBoundary::Keep);
     }
 };

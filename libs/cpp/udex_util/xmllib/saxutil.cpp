@@ -46,7 +46,7 @@ std::vector<NameToken> textTokens(LPCOLESTR name,
 
 void assignText(ATL::CComBSTR& target, const SWCharString& text) {
     target.Attach(SysAllocStringLen(text.data(), static_cast<UINT>(text.length())));
-    if (target.m_str == nullptr) _com_issue_error(E_OUTOFMEMORY);
+    if (target.m_str == nullptr) raiseFixedCode(E_OUTOFMEMORY);
 }
 
 }  // namespace
@@ -171,10 +171,6 @@ void ClearMapMembers(void* object, const ElementMapEntry* map, LONG base,
 
 namespace _sax_util {
 
-void ThrowSax(HRESULT hr) {
-    _com_issue_error(hr);
-}
-
 // ---- Base -----------------------------------------------------------------------------------
 
 void CSAXElementSerializer::Clear(LPCOLESTR, void*, LONG, void*) const {}
@@ -192,7 +188,7 @@ void CSAXElementSerializer::Assign(LPCOLESTR, LPCOLESTR, void*, LONG, void*, voi
                                    const void*) const {}
 
 void CSAXElementSerializer::CheckWriter(HRESULT hr, IXmlSaxWriter* writer) {
-    if (FAILED(hr)) _com_issue_errorex(hr, writer, IID_IXmlSaxWriter);
+    raiseIfFailed(hr, writer, IID_IXmlSaxWriter);
 }
 
 // ---- Scalars --------------------------------------------------------------------------------
@@ -284,12 +280,12 @@ void CSAXVariantSerializer::Assign(LPCOLESTR, LPCOLESTR, void* member, LONG cbSi
     if (kind == SaxKind_Variant) {
         Check(value != nullptr);
         const HRESULT hr = VariantCopy(target, static_cast<const VARIANT*>(value));
-        if (FAILED(hr)) ThrowSax(hr);
+        if (FAILED(hr)) raiseFixedCode(hr);
         return;
     }
     Check(kind == SaxKind_Object);
     const HRESULT hr = VariantClear(target);
-    if (FAILED(hr)) ThrowSax(hr);
+    if (FAILED(hr)) raiseFixedCode(hr);
     if (IUnknown* object = static_cast<IUnknown*>(value)) {
         object->AddRef();
         target->vt = VT_UNKNOWN;
@@ -323,7 +319,7 @@ void CSAXObjectSerializer::Assign(LPCOLESTR, LPCOLESTR, void* member, LONG cbSiz
     if (IUnknown* object = static_cast<IUnknown*>(value)) {
         void* queried = nullptr;
         const HRESULT hr = object->QueryInterface(*static_cast<const IID*>(assignParam), &queried);
-        if (FAILED(hr)) ThrowSax(hr);
+        if (FAILED(hr)) raiseFixedCode(hr);
         target = static_cast<IUnknown*>(queried);
     }
 }
@@ -348,7 +344,7 @@ void CSAXAtlBSTRSerializer::Assign(LPCOLESTR, LPCOLESTR, void* member, LONG cbSi
     BSTR copy = nullptr;
     if (value != nullptr) {
         copy = SysAllocString(static_cast<const OLECHAR*>(value));
-        if (copy == nullptr) ThrowSax(E_OUTOFMEMORY);
+        if (copy == nullptr) raiseFixedCode(E_OUTOFMEMORY);
     }
     BSTR& target = *static_cast<BSTR*>(member);
     SysFreeString(target);
@@ -403,12 +399,12 @@ void CSAXEnumSerializer::Assign(LPCOLESTR, LPCOLESTR, void* member, LONG cbSize,
 void CSAXEnumSerializer::ToText(const _xml_util::CEnumXmlTag* table, LONG value, BSTR* text) const {
     if (text == nullptr) {
         if (g_assertsEnabled) LogAssert(kSource, __LINE__, "pbstr != NULL");
-        ThrowSax(E_POINTER);
+        raiseFixedCode(E_POINTER);
     }
     *text = nullptr;
     Check(table != nullptr);
     const HRESULT hr = table->GetTag(value, text);
-    if (FAILED(hr)) ThrowSax(E_OUTOFMEMORY);
+    if (FAILED(hr)) raiseFixedCode(E_OUTOFMEMORY);
 }
 
 LONG CSAXEnumSerializer::FromText(const _xml_util::CEnumXmlTag* table, LPCOLESTR text,
@@ -423,12 +419,12 @@ void CSAXBitwiseEnumSerializer::ToText(const _xml_util::CEnumXmlTag* table, LONG
                                        BSTR* text) const {
     if (text == nullptr) {
         if (g_assertsEnabled) LogAssert(kSource, __LINE__, "pbstr != NULL");
-        ThrowSax(E_POINTER);
+        raiseFixedCode(E_POINTER);
     }
     *text = nullptr;
     Check(table != nullptr);
     const HRESULT hr = table->GetFlagTags(value, text);
-    if (FAILED(hr)) ThrowSax(E_OUTOFMEMORY);
+    if (FAILED(hr)) raiseFixedCode(E_OUTOFMEMORY);
 }
 
 LONG CSAXBitwiseEnumSerializer::FromText(const _xml_util::CEnumXmlTag* table, LPCOLESTR text,
@@ -438,7 +434,7 @@ LONG CSAXBitwiseEnumSerializer::FromText(const _xml_util::CEnumXmlTag* table, LP
     try {
         return table->ParseFlags(text);
     } catch (const std::bad_alloc&) {
-        ThrowSax(E_OUTOFMEMORY);
+        raiseFixedCode(E_OUTOFMEMORY);
     }
 }
 
@@ -548,7 +544,7 @@ MapElementNames SplitMapNames(LPCOLESTR name) {
     MapElementNames names;
     if (!SplitMapElementName(name, names.container, names.item, names.keyTag, names.valueTag) ||
         names.item.Length() == 0 || names.keyTag.Length() == 0 || names.valueTag.Length() == 0)
-        ThrowSax(E_UNEXPECTED);
+        raiseFixedCode(E_UNEXPECTED);
     std::u16string prefix;
     if (names.container.Length() != 0) {
         prefix.assign(names.container.m_str, names.container.Length());
@@ -566,7 +562,7 @@ MapElementNames SplitMapNames(LPCOLESTR name) {
 namespace {
 
 ATL::CComBSTR& holderOf(void* aux) {
-    if (aux == nullptr) ThrowSax(E_UNEXPECTED);
+    if (aux == nullptr) raiseFixedCode(E_UNEXPECTED);
     return *static_cast<ATL::CComBSTR*>(aux);
 }
 
@@ -574,7 +570,7 @@ ATL::CComBSTR copyOf(LPCOLESTR text) {
     ATL::CComBSTR copy;
     if (text != nullptr) {
         copy.m_str = SysAllocString(text);
-        if (copy.m_str == nullptr) ThrowSax(E_OUTOFMEMORY);
+        if (copy.m_str == nullptr) raiseFixedCode(E_OUTOFMEMORY);
     }
     return copy;
 }
@@ -614,7 +610,7 @@ private:
 };
 
 void checkWriterResult(HRESULT hr, IXmlSaxWriter* writer) {
-    if (FAILED(hr)) _com_issue_errorex(hr, writer, IID_IXmlSaxWriter);
+    raiseIfFailed(hr, writer, IID_IXmlSaxWriter);
 }
 
 SaxValueKind keyValueKind(LPCOLESTR name, LPCOLESTR path, SaxValueKind valueKind) {
@@ -710,7 +706,7 @@ void CSAXAtlBSTR2ObjectMapSerializer::Assign(LPCOLESTR name, LPCOLESTR path, voi
     if (object == nullptr) return;
     ATL::CComPtr<IUnknown> identity;
     const HRESULT hr = object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
-    if (FAILED(hr)) ThrowSax(hr);
+    if (FAILED(hr)) raiseFixedCode(hr);
     Modify([&] { entries.emplace(holder, std::move(identity)); });
 }
 
@@ -775,21 +771,21 @@ bool IsProgIDForm(LPCOLESTR progID) {
 }
 
 void CreateObjectByProgID(LPCOLESTR typeName, LPCOLESTR version, REFIID riid, void** object) {
-    if (object == nullptr) ThrowSax(E_POINTER);
+    if (object == nullptr) raiseFixedCode(E_POINTER);
     *object = nullptr;
-    if (typeName == nullptr) ThrowSax(E_INVALIDARG);
+    if (typeName == nullptr) raiseFixedCode(E_INVALIDARG);
     std::u16string progID(typeName);
     if (!IsEmptyString(version)) progID.append(u".").append(version);
     if (!IsProgIDForm(progID.c_str()))
         ThrowXmlError(CO_E_CLASSSTRING, u"The type name of a nested object is not a class name");
     CLSID clsid;
     HRESULT hr = CLSIDFromProgID(progID.c_str(), &clsid);
-    if (FAILED(hr)) ThrowSax(hr);
+    if (FAILED(hr)) raiseFixedCode(hr);
     // Only classes served in this process: a document must never start another program.
     hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, riid, object);
     if (FAILED(hr)) {
         *object = nullptr;
-        ThrowSax(hr);
+        raiseFixedCode(hr);
     }
 }
 

@@ -29,6 +29,7 @@
 #include "atl/atlbase.h"
 #include "atl/comdef.h"
 #include "atl/intmap.h"
+#include "ovlov/com_error.h"
 #include "typelib/xmlpersist.h"
 #include "xmllib/enumxmltag.h"
 
@@ -81,8 +82,6 @@ bool IsEmptyString(LPCOLESTR text);
 
 namespace _sax_util {
 
-[[noreturn]] void ThrowSax(HRESULT hr);
-
 class CSAXElementSerializer {
 public:
     constexpr CSAXElementSerializer() = default;
@@ -101,7 +100,7 @@ public:
 protected:
     ~CSAXElementSerializer() = default;
     static void Check(bool condition) {
-        if (!condition) ThrowSax(E_UNEXPECTED);
+        if (!condition) raiseFixedCode(E_UNEXPECTED);
     }
     static void CheckWriter(HRESULT hr, IXmlSaxWriter* writer);
     static void SetKind(SaxValueKind* kind, SaxValueKind value) {
@@ -283,7 +282,7 @@ public:
         try {
             static_cast<Container*>(member)->clear();
         } catch (...) {
-            ThrowSax(E_FAIL);
+            raiseFixedCode(E_FAIL);
         }
     }
 
@@ -298,7 +297,7 @@ protected:
         try {
             operation();
         } catch (...) {
-            ThrowSax(E_FAIL);
+            raiseFixedCode(E_FAIL);
         }
     }
 };

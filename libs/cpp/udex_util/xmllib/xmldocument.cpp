@@ -47,15 +47,11 @@ void createDocument(std::atomic<int>& workingVersion, const DocumentClasses& cla
     if ((known == -1 || known == 4) && attempt(*classes.version4, 4)) return;
     if ((known == -1 || known == 3) && attempt(*classes.version3, 3)) return;
     if ((known == -1 || known == 2) && attempt(*classes.fallback, 2)) return;
-    _com_issue_error(FAILED(hr) ? hr : E_FAIL);
-}
-
-[[noreturn]] void throwWithErrorInfo(HRESULT hr, IErrorInfo* info) {
-    throw _com_error(hr, info);
+    raiseFixedCode(FAILED(hr) ? hr : E_FAIL);
 }
 
 void checkObject(HRESULT hr, ISPersistXml* object) {
-    if (FAILED(hr)) _com_issue_errorex(hr, object, IID_ISPersistXml);
+    raiseIfFailed(hr, object, IID_ISPersistXml);
 }
 
 VARIANT objectVariant(IUnknown* object) {
@@ -125,7 +121,7 @@ bool scanDate(LPCOLESTR text, SYSTEMTIME& time) {
 
 std::u16string dateText(DATE date) {
     SYSTEMTIME time{};
-    if (!VariantTimeToSystemTime(date, &time)) _com_issue_error(DISP_E_OVERFLOW);
+    if (!VariantTimeToSystemTime(date, &time)) raiseFixedCode(DISP_E_OVERFLOW);
     char text[64];
     std::snprintf(text, sizeof(text), "%d-%u-%uT%u:%u:%u.%u", static_cast<int>(time.wYear),
                   static_cast<unsigned>(time.wMonth), static_cast<unsigned>(time.wDay),
@@ -188,7 +184,7 @@ void NewXmlDocument(IXMLDOMDocument** document) {
         }
         CoUninitialize();
     } else {
-        _com_issue_error(init);
+        raiseFixedCode(init);
     }
     domCheck(created->put_preserveWhiteSpace(VARIANT_TRUE), created);
     domCheck(created->put_validateOnParse(VARIANT_FALSE), created);
@@ -229,12 +225,16 @@ void ThrowParseError(IXMLDOMDocument* document) {
     requirePointer(document, "pDoc");
     CComPtr<IXMLDOMParseError> parseError;
     if (FAILED(document->get_parseError(&parseError)) || parseError == nullptr)
-        _com_issue_error(E_FAIL);
+        raiseFixedCode(E_FAIL);
     LONG code = 0;
     IErrorInfo* info = nullptr;
     const HRESULT hr = ParseErrorToErrorInfo(parseError, &code, &info);
-    if (FAILED(hr)) _com_issue_error(hr);
-    throwWithErrorInfo(code != 0 ? static_cast<HRESULT>(code) : E_FAIL, info);
+    if (FAILED(hr)) raiseFixedCode(hr);
+    // The parse error's own error object (none clears the thread's) travels with its code.
+    SetErrorInfo(0, info);
+    if (info != nullptr) info->Release();
+    raiseIfFailed(FAILED(code) ? static_cast<HRESULT>(code) : E_FAIL);
+    __builtin_unreachable();  // a failed code is always raised
 }
 
 void CreateXmlDeclaration(IXMLDOMDocument* document, IXMLDOMProcessingInstruction** declaration) {
@@ -321,7 +321,7 @@ void CreateObjectFromElement(IXMLDOMElement* element, IXmlObjectCreator* creator
                              ISPersistXml** object) {
     requirePointer(object, "ppXmlSerializable != NULL");
     *object = nullptr;
-    if (element == nullptr) _com_issue_error(E_INVALIDARG);
+    if (element == nullptr) raiseFixedCode(E_INVALIDARG);
     NestingGuard nesting;
     CreationScope creation;
     CComBSTR typeName;
@@ -403,7 +403,7 @@ void GetElementText(IXMLDOMElement* element, CComBSTR& text) {
     GetElementValue(element, value);
     if (value.vt == VT_EMPTY) {
         text.Attach(SysAllocStringLen(nullptr, 0));
-        if (text.m_str == nullptr) _com_issue_error(E_OUTOFMEMORY);
+        if (text.m_str == nullptr) raiseFixedCode(E_OUTOFMEMORY);
         return;
     }
     changeType(value, VT_BSTR);
@@ -479,55 +479,40 @@ void ReadBoolElement(IXMLDOMElement* parent, LPCOLESTR name, bool& value) {
     if (text.Length() != 0) value = equalsNoCase(text, vocab::True());
 }
 
+namespace {
+
+// The variant types that have a name in the document, each with its name. A name stands for
+// the first type that bears it: that is the type a read gives.
+struct VarTypeName {
+    VARTYPE type;
+    const _bstr_t& (*name)();
+};
+
+const VarTypeName kVarTypeNames[] = {
+    {VT_EMPTY, vocab::TypeNothing},   {VT_NULL, vocab::TypeNull},
+    {VT_I4, vocab::TypeInteger},      {VT_I2, vocab::TypeInteger},
+    {VT_I1, vocab::TypeInteger},      {VT_UI1, vocab::TypeInteger},
+    {VT_UI2, vocab::TypeInteger},     {VT_UI4, vocab::TypeInteger},
+    {VT_R8, vocab::TypeDouble},       {VT_R4, vocab::TypeDouble},
+    {VT_CY, vocab::TypeCurrency},     {VT_DATE, vocab::TypeDateTime},
+    {VT_BSTR, vocab::TypeString},     {VT_UNKNOWN, vocab::TypeObject},
+    {VT_DISPATCH, vocab::TypeObject}, {VT_BOOL, vocab::TypeBoolean},
+    {VT_DECIMAL, vocab::TypeDecimal},
+};
+
+}  // namespace
+
 LPCOLESTR VarTypeToName(VARTYPE type) {
-    switch (type) {
-        case VT_EMPTY:
-            return vocab::TypeNothing();
-        case VT_NULL:
-            return vocab::TypeNull();
-        case VT_I2:
-        case VT_I4:
-        case VT_I1:
-        case VT_UI1:
-        case VT_UI2:
-        case VT_UI4:
-            return vocab::TypeInteger();
-        case VT_R4:
-        case VT_R8:
-            return vocab::TypeDouble();
-        case VT_CY:
-            return vocab::TypeCurrency();
-        case VT_DATE:
-            return vocab::TypeDateTime();
-        case VT_BSTR:
-            return vocab::TypeString();
-        case VT_DISPATCH:
-        case VT_UNKNOWN:
-            return vocab::TypeObject();
-        case VT_BOOL:
-            return vocab::TypeBoolean();
-        case VT_DECIMAL:
-            return vocab::TypeDecimal();
-        default:
-            _com_issue_error(E_UNEXPECTED);
-    }
+    for (const VarTypeName& entry : kVarTypeNames)
+        if (entry.type == type) return entry.name();
+    raiseFixedCode(E_UNEXPECTED);
 }
 
 VARTYPE NameToVarType(LPCOLESTR name) {
-    if (name == nullptr) _com_issue_error(E_UNEXPECTED);
-    const struct {
-        const _bstr_t& name;
-        VARTYPE type;
-    } table[] = {
-        {vocab::TypeNothing(), VT_EMPTY}, {vocab::TypeNull(), VT_NULL},
-        {vocab::TypeInteger(), VT_I4},    {vocab::TypeDouble(), VT_R8},
-        {vocab::TypeCurrency(), VT_CY},   {vocab::TypeDateTime(), VT_DATE},
-        {vocab::TypeString(), VT_BSTR},   {vocab::TypeObject(), VT_UNKNOWN},
-        {vocab::TypeBoolean(), VT_BOOL},  {vocab::TypeDecimal(), VT_DECIMAL},
-    };
-    for (const auto& entry : table)
-        if (equalsNoCase(entry.name, name)) return entry.type;
-    _com_issue_error(E_UNEXPECTED);
+    if (name == nullptr) raiseFixedCode(E_UNEXPECTED);
+    for (const VarTypeName& entry : kVarTypeNames)
+        if (equalsNoCase(entry.name(), name)) return entry.type;
+    raiseFixedCode(E_UNEXPECTED);
 }
 
 void WriteVariantValue(IXMLDOMElement* element, const VARIANT& value, IUnknown* context) {
@@ -598,7 +583,7 @@ void ReadVariantValue(IXMLDOMElement* element, _variant_t& value, IXmlObjectCrea
         SYSTEMTIME time{};
         DATE date = 0;
         if (!scanDate(text, time) || !SystemTimeToVariantTime(&time, &date))
-            _com_issue_error(DISP_E_TYPEMISMATCH);
+            raiseFixedCode(DISP_E_TYPEMISMATCH);
         value.vt = VT_DATE;
         value.date = date;
         return;

@@ -6,16 +6,9 @@
 #include "win32/text.h"
 
 void ThrowXmlError(HRESULT hr, const OLECHAR* description) {
-    IErrorInfo* info = nullptr;
-    ICreateErrorInfo* create = nullptr;
-    if (SUCCEEDED(CreateErrorInfo(&create))) {
-        create->SetSource(const_cast<LPOLESTR>(kXmlErrorSource));
-        create->SetDescription(const_cast<LPOLESTR>(description));
-        if (FAILED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))))
-            info = nullptr;
-        create->Release();
-    }
-    throw _com_error(hr, info);
+    setComErrorInfo(hr, GUID_NULL, kXmlErrorSource, description);
+    raiseIfFailed(FAILED(hr) ? hr : E_FAIL);
+    __builtin_unreachable();  // a failed code is always raised
 }
 
 void ThrowIfNotAnsiText(BSTR text) {
@@ -46,23 +39,4 @@ void ThrowIfNotAnsiText(BSTR text) {
         ThrowXmlError(HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION),
                       u"A secret text holds characters that its scrambled form cannot carry "
                       u"(outside the ANSI code page); it was not stored");
-}
-
-HRESULT HResultFromCurrentException() {
-    try {
-        throw;
-    } catch (const _com_error& e) {
-        IErrorInfo* info = e.ErrorInfo();
-        if (info != nullptr) {
-            SetErrorInfo(0, info);
-            info->Release();
-        }
-        return FAILED(e.Error()) ? e.Error() : E_FAIL;
-    } catch (const ATL::CAtlException& e) {
-        return FAILED(e.m_hr) ? e.m_hr : E_FAIL;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "atl/comdef.h"
+#include "ovlov/com_error.h"
 
 // A document nests objects deeper than kMaxObjectNesting.
 inline constexpr HRESULT XMLUTIL_E_NESTING_TOO_DEEP = static_cast<HRESULT>(0x80044210u);
@@ -21,8 +22,3 @@ inline constexpr const OLECHAR* kXmlErrorSource = u"xmlutil";
 // (characters outside it, or an embedded NUL) is refused with
 // HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION) instead of being stored altered.
 void ThrowIfNotAnsiText(BSTR text);
-
-// The code of the exception being handled, for the catch blocks of COM methods. A _com_error's
-// error object becomes the thread's; without one, the thread keeps what a nested object's
-// failure left there.
-HRESULT HResultFromCurrentException();

@@ -39,17 +39,17 @@ public:
 private:
     HRESULT run(IUnknown* element, bool load, IUnknown* context, HRESULT missing) {
         if (element == nullptr) return missing;
-        try {
-            ATL::CComPtr<IXMLDOMElement> domElement;
-            const HRESULT hr =
-                element->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&domElement));
-            if (hr == E_NOINTERFACE || (SUCCEEDED(hr) && domElement == nullptr))
-                return E_INVALIDARG;
-            if (FAILED(hr)) return hr;
-            static_cast<T*>(this)->SerializeXml(domElement, load, context);
-            return S_OK;
-        } catch (...) {
-            return HResultFromCurrentException();
-        }
+        return comBoundary(
+            [&]() -> HRESULT {
+                ATL::CComPtr<IXMLDOMElement> domElement;
+                const HRESULT hr = element->QueryInterface(IID_IXMLDOMElement,
+                                                           reinterpret_cast<void**>(&domElement));
+                if (hr == E_NOINTERFACE || (SUCCEEDED(hr) && domElement == nullptr))
+                    return E_INVALIDARG;
+                if (FAILED(hr)) return hr;
+                static_cast<T*>(this)->SerializeXml(domElement, load, context);
+                return S_OK;
+            },
+            ErrorObjectAtBoundary::Keep);
     }
 };

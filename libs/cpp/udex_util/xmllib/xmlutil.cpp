@@ -21,13 +21,13 @@ thread_local CreationScope* t_creationScope = nullptr;
 }  // namespace
 
 void domCheck(HRESULT hr, IUnknown* node) {
-    if (FAILED(hr)) _com_issue_errorex(hr, node, IID_IXMLDOMNode);
+    raiseIfFailed(hr, node, IID_IXMLDOMNode);
 }
 
 void requirePointer(const void* pointer, const char* expression) {
     if (pointer != nullptr) return;
     if (g_assertsEnabled) LogAssert(kSource, __LINE__, expression);
-    _com_issue_error(E_POINTER);
+    raiseFixedCode(E_POINTER);
 }
 
 CComPtr<IXmlSerializationContext> contextOf(IUnknown* context) {
@@ -36,14 +36,14 @@ CComPtr<IXmlSerializationContext> contextOf(IUnknown* context) {
     const HRESULT hr =
         context->QueryInterface(IID_IXmlSerializationContext, reinterpret_cast<void**>(&result));
     if (hr == E_NOINTERFACE) return CComPtr<IXmlSerializationContext>();
-    if (FAILED(hr)) _com_issue_error(hr);
+    if (FAILED(hr)) raiseFixedCode(hr);
     return result;
 }
 
 CComPtr<IXMLDOMDocument> ownerDocument(IXMLDOMNode* node) {
     CComPtr<IXMLDOMDocument> document;
     domCheck(node->get_ownerDocument(&document), node);
-    if (document == nullptr) _com_issue_error(E_UNEXPECTED);
+    if (document == nullptr) raiseFixedCode(E_UNEXPECTED);
     return document;
 }
 
@@ -51,7 +51,7 @@ CComPtr<IXMLDOMElement> createElement(IXMLDOMDocument* document, LPCOLESTR name)
     CComBSTR tag(name);
     CComPtr<IXMLDOMElement> element;
     domCheck(document->createElement(tag, &element), document);
-    if (element == nullptr) _com_issue_error(E_UNEXPECTED);
+    if (element == nullptr) raiseFixedCode(E_UNEXPECTED);
     return element;
 }
 
@@ -64,7 +64,7 @@ void appendText(IXMLDOMElement* element, LPCOLESTR text) {
     CComPtr<IXMLDOMDocument> document = ownerDocument(element);
     CComBSTR data(text != nullptr ? text : u"");
     if (data.m_str == nullptr) data.Attach(SysAllocStringLen(nullptr, 0));
-    if (data.m_str == nullptr) _com_issue_error(E_OUTOFMEMORY);
+    if (data.m_str == nullptr) raiseFixedCode(E_OUTOFMEMORY);
     CComPtr<IXMLDOMText> node;
     domCheck(document->createTextNode(data, &node), document);
     appendChild(element, node);
@@ -73,7 +73,7 @@ void appendText(IXMLDOMElement* element, LPCOLESTR text) {
 void setAttribute(IXMLDOMElement* element, const _bstr_t& name, LPCOLESTR value) {
     CComBSTR text(value != nullptr ? value : u"");
     if (text.m_str == nullptr) text.Attach(SysAllocStringLen(nullptr, 0));
-    if (text.m_str == nullptr) _com_issue_error(E_OUTOFMEMORY);
+    if (text.m_str == nullptr) raiseFixedCode(E_OUTOFMEMORY);
     VARIANT v;
     v.vt = VT_BSTR;
     v.bstrVal = text.m_str;
@@ -93,12 +93,12 @@ CComBSTR toText(const VARIANT& value) {
     if (value.vt == VT_BSTR) {
         CComBSTR copy;
         copy.Attach(SysAllocStringLen(value.bstrVal, SysStringLen(value.bstrVal)));
-        if (copy.m_str == nullptr && value.bstrVal != nullptr) _com_issue_error(E_OUTOFMEMORY);
+        if (copy.m_str == nullptr && value.bstrVal != nullptr) raiseFixedCode(E_OUTOFMEMORY);
         return copy;
     }
     _variant_t text;
     const HRESULT hr = VariantChangeTypeEx(&text, &value, kXmlConversionLocale, 0, VT_BSTR);
-    if (FAILED(hr)) _com_issue_error(hr);
+    if (FAILED(hr)) raiseFixedCode(hr);
     CComBSTR result;
     result.Attach(text.bstrVal);
     text.vt = VT_EMPTY;
@@ -108,7 +108,7 @@ CComBSTR toText(const VARIANT& value) {
 void changeType(_variant_t& value, VARTYPE type) {
     if (value.vt == type) return;
     const HRESULT hr = VariantChangeTypeEx(&value, &value, kXmlConversionLocale, 0, type);
-    if (FAILED(hr)) _com_issue_error(hr);
+    if (FAILED(hr)) raiseFixedCode(hr);
 }
 
 bool equalsNoCase(LPCOLESTR a, LPCOLESTR b) {
@@ -144,12 +144,12 @@ IClassFactory* CreationScope::classObject(const std::u16string& progID) {
         if (entry.progID == progID) return entry.factory;
     CLSID clsid;
     HRESULT hr = CLSIDFromProgID(progID.c_str(), &clsid);
-    if (FAILED(hr)) _com_issue_error(hr);
+    if (FAILED(hr)) raiseFixedCode(hr);
     CComPtr<IClassFactory> factory;
     hr = CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
                           reinterpret_cast<void**>(&factory));
-    if (FAILED(hr)) _com_issue_error(hr);
-    if (factory == nullptr) _com_issue_error(E_NOINTERFACE);
+    if (FAILED(hr)) raiseFixedCode(hr);
+    if (factory == nullptr) raiseFixedCode(E_NOINTERFACE);
     scope->m_entries.push_back({progID, factory});
     return scope->m_entries.back().factory;
 }
@@ -168,7 +168,7 @@ std::u16string_view textOf(LPCOLESTR text) {
 LONG contextFlags(IXmlSerializationContext* context) {
     LONG flags = 0;
     const HRESULT hr = context->GetFlags(&flags);
-    if (FAILED(hr)) _com_issue_errorex(hr, context, IID_IXmlSerializationContext);
+    raiseIfFailed(hr, context, IID_IXmlSerializationContext);
     return flags;
 }
 
@@ -302,7 +302,7 @@ void GetElementValue(IXMLDOMElement* element, _variant_t& value) {
     }
     if (text == nullptr) return;
     if (data.m_str == nullptr) data.Attach(SysAllocStringLen(nullptr, 0));
-    if (data.m_str == nullptr) _com_issue_error(E_OUTOFMEMORY);
+    if (data.m_str == nullptr) raiseFixedCode(E_OUTOFMEMORY);
     value.vt = VT_BSTR;
     value.bstrVal = data.Detach();
 }
@@ -367,7 +367,7 @@ void ReadStringElement(IXMLDOMElement* parent, LPCOLESTR name, CComBSTR& member)
         value.vt = VT_EMPTY;
     } else if (value.vt == VT_EMPTY) {
         text.Attach(SysAllocStringLen(nullptr, 0));
-        if (text.m_str == nullptr) _com_issue_error(E_OUTOFMEMORY);
+        if (text.m_str == nullptr) raiseFixedCode(E_OUTOFMEMORY);
     } else {
         text = toText(value);
     }
@@ -383,7 +383,7 @@ void ReadStringElement(IXMLDOMElement* parent, LPCOLESTR name, _bstr_t& member) 
 // ---- Versions ----------------------------------------------------------------------------------
 
 void WriteVersionAttribute(IXMLDOMElement* element, IUnknown* context, LPCOLESTR version) {
-    if (element == nullptr) _com_issue_error(E_INVALIDARG);
+    if (element == nullptr) raiseFixedCode(E_INVALIDARG);
     if (IsEmptyString(version)) return;
     CComPtr<IXmlSerializationContext> ctx = contextOf(context);
     if (ctx == nullptr) {
@@ -471,7 +471,7 @@ void SaveObjectToElement(IXMLDOMElement* element, ISPersistXml* object, IUnknown
         }
     }
     const HRESULT hr = object->Save(element, 1, context);
-    if (FAILED(hr)) _com_issue_errorex(hr, object, IID_ISPersistXml);
+    raiseIfFailed(hr, object, IID_ISPersistXml);
 }
 
 void LoadObjectFromElement(IXMLDOMElement* element, ISPersistXml** object,
@@ -531,7 +531,7 @@ void LoadObjectFromElement(IXMLDOMElement* element, ISPersistXml** object,
         ctx->RegisterContent(id, identity);
     }
     const HRESULT hr = created->Load(element, context);
-    if (FAILED(hr)) _com_issue_errorex(hr, created, IID_ISPersistXml);
+    raiseIfFailed(hr, created, IID_ISPersistXml);
     *object = created.Detach();
 }
 
@@ -539,7 +539,7 @@ void CreateSerializableObject(IXmlObjectCreator* creator, LPCOLESTR typeName, LP
                               ISPersistXml** object) {
     requirePointer(object, "ppXmlSerializable != NULL");
     *object = nullptr;
-    if (typeName == nullptr) _com_issue_error(E_INVALIDARG);
+    if (typeName == nullptr) raiseFixedCode(E_INVALIDARG);
     std::u16string progID(typeName);
     if (!IsEmptyString(version)) progID.append(u".").append(version);
     if (!_sax_util::IsProgIDForm(progID.c_str()))
@@ -551,8 +551,7 @@ void CreateSerializableObject(IXmlObjectCreator* creator, LPCOLESTR typeName, LP
         CComBSTR ver(version);
         void* p = nullptr;
         const HRESULT hr = creator->CreateObject(type, ver, IID_ISPersistXml, &p);
-        if (FAILED(hr) && hr != CLASS_E_CLASSNOTAVAILABLE)
-            _com_issue_errorex(hr, creator, IID_IXmlObjectCreator);
+        if (hr != CLASS_E_CLASSNOTAVAILABLE) raiseIfFailed(hr, creator, IID_IXmlObjectCreator);
         if (SUCCEEDED(hr) && p != nullptr) made.Attach(static_cast<IUnknown*>(p));
     }
     if (made == nullptr) {
@@ -574,7 +573,7 @@ void CreateSerializableObject(IXmlObjectCreator* creator, LPCOLESTR typeName, LP
 void CreateObjectByProgID(LPCOLESTR typeName, LPCOLESTR version, REFIID riid, void** object) {
     requirePointer(object, "ppObject != NULL");
     *object = nullptr;
-    if (typeName == nullptr) _com_issue_error(E_INVALIDARG);
+    if (typeName == nullptr) raiseFixedCode(E_INVALIDARG);
     std::u16string progID(typeName);
     if (!IsEmptyString(version)) progID.append(u".").append(version);
     if (!_sax_util::IsProgIDForm(progID.c_str()))
@@ -587,7 +586,7 @@ void CreateObjectByProgID(LPCOLESTR typeName, LPCOLESTR version, REFIID riid, vo
     const HRESULT hr = factory->CreateInstance(nullptr, riid, object);
     if (FAILED(hr)) {
         *object = nullptr;
-        _com_issue_error(hr);
+        raiseFixedCode(hr);
     }
 }
 
@@ -604,9 +603,9 @@ void WriteEncryptedText(IXMLDOMElement* element, BSTR text) {
     std::string narrow;
     try {
         if (!ATL::detail::narrowFromWide(text, ATL::_AtlGetConversionACP(), narrow))
-            _com_issue_error(E_OUTOFMEMORY);
+            raiseFixedCode(E_OUTOFMEMORY);
     } catch (const std::bad_alloc&) {
-        _com_issue_error(E_OUTOFMEMORY);
+        raiseFixedCode(E_OUTOFMEMORY);
     }
     const int n = static_cast<int>(narrow.size());
     char probe[1] = {0};
@@ -620,12 +619,12 @@ void WriteEncryptedText(IXMLDOMElement* element, BSTR text) {
         scrambled.assign(static_cast<std::size_t>(capacity) + 1, '\0');
     } catch (const std::bad_alloc&) {
         wipe(narrow);
-        _com_issue_error(E_OUTOFMEMORY);
+        raiseFixedCode(E_OUTOFMEMORY);
     }
     const int done =
         miscEncrypt(reinterpret_cast<const BYTE*>(narrow.data()), n, scrambled.data(), &capacity);
     wipe(narrow);
-    if (!done) _com_issue_error(E_FAIL);
+    if (!done) raiseFixedCode(E_FAIL);
     const std::u16string wide(scrambled.begin(), scrambled.begin() + capacity);
     appendText(element, wide.c_str());
 }
@@ -646,9 +645,9 @@ void ReadEncryptedText(IXMLDOMElement* element, CComBSTR& text) {
     try {
         if (data.Length() != 0 &&
             !ATL::detail::narrowFromWide(data, ATL::_AtlGetConversionACP(), narrow))
-            _com_issue_error(E_OUTOFMEMORY);
+            raiseFixedCode(E_OUTOFMEMORY);
     } catch (const std::bad_alloc&) {
-        _com_issue_error(E_OUTOFMEMORY);
+        raiseFixedCode(E_OUTOFMEMORY);
     }
     const int length = static_cast<int>(narrow.size());
     int capacity = 0;
@@ -657,7 +656,7 @@ void ReadEncryptedText(IXMLDOMElement* element, CComBSTR& text) {
         try {
             plain.assign(static_cast<std::size_t>(capacity) + 1, 0);
         } catch (const std::bad_alloc&) {
-            _com_issue_error(E_OUTOFMEMORY);
+            raiseFixedCode(E_OUTOFMEMORY);
         }
         if (!miscDecrypt(narrow.data(), length, plain.data(), &capacity)) capacity = 0;
     } else {
@@ -678,13 +677,13 @@ void ReadEncryptedText(IXMLDOMElement* element, CComBSTR& text) {
         wipe(bytes);
         if (!converted) {
             wipe(plain);
-            _com_issue_error(E_OUTOFMEMORY);
+            raiseFixedCode(E_OUTOFMEMORY);
         }
     }
     wipe(plain);
     BSTR result = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
     wipe(wide);
-    if (result == nullptr) _com_issue_error(E_OUTOFMEMORY);
+    if (result == nullptr) raiseFixedCode(E_OUTOFMEMORY);
     text.Attach(result);
 }
 

@@ -1,9 +1,11 @@
-// The module's error convention: inside, a failure travels as the COM exception _com_error
-// with its HRESULT and, usually, an error object; each COM method catches it, puts the error
-// object back on its thread with reportComError and returns the HRESULT.
+// The error convention of the module and of the XML persistence: inside, a failure travels
+// as the COM exception _com_error with its HRESULT and, usually, an error object. It is raised
+// only through raiseIfFailed and raiseFixedCode, and caught only at a comBoundary, which puts
+// the error object where the caller's convention wants it and returns the HRESULT.
 #pragma once
 
 #include "atl/comdef.h"
+#include "atl/exceptioncode.h"
 #include "vevid/swcharstring.h"
 
 // The host must call GetMissingInfo, answer the prompt groups, hand them back with
@@ -30,8 +32,49 @@ HRESULT setComErrorInfo(HRESULT hr, REFCLSID clsid, const SWCharString& source,
 // clears it); the exception's HRESULT, or the failure of installing the object.
 HRESULT reportComError(const _com_error& error);
 
-// Raises a failed hr with the thread's error object, which leaves the thread.
+// ---- Raising ----------------------------------------------------------------------------
+
+// The failure of a call: a failed hr is raised with the thread's error object, which leaves
+// the thread; a result of 0 or above returns.
 void raiseIfFailed(HRESULT hr);
-// Writes the diagnostic text (such as "NULL Pointer@getFirstArchinode") to the logging
-// facade at level 1, then raises hr without an error object.
+// The failure of a call to object: a failed hr is raised with the object's error object, when
+// the object says (ISupportErrorInfo) that it sets them for riid.
+void raiseIfFailed(HRESULT hr, IUnknown* object, REFIID riid);
+// A code of our own: raised without an error object, so that none that a platform call left
+// on the thread travels with it.
+[[noreturn]] void raiseFixedCode(HRESULT hr);
+// The same after writing the diagnostic text (such as "NULL Pointer@getFirstArchinode") to the
+// logging facade at level 1.
 [[noreturn]] void raiseFixedCode(HRESULT hr, const char* sourceFile, int line, const WCHAR* text);
+
+// ---- The boundary -----------------------------------------------------------------------
+
+// Where a boundary leaves the error object of the COM exception it catches.
+enum class ErrorObjectAtBoundary {
+    // A COM method of the module: it becomes the thread's (reportComError); an exception
+    // without one clears the thread's.
+    Report,
+    // A COM method of the XML persistence: it becomes the thread's; without one, the thread
+    // keeps what a nested object's failure left there.
+    Keep,
+    // A routine of the module called for its result: only the HRESULT comes back.
+    Drop,
+};
+
+// Runs body (which returns an HRESULT) so that no exception leaves it: the COM exception
+// gives its HRESULT, its error object handled as `errorObject` says; any other exception
+// gives the code of ATL::hresultOfCurrentException (E_OUTOFMEMORY for running out of memory,
+// E_FAIL for the unknown).
+template <class Body>
+HRESULT comBoundary(Body&& body,
+                    ErrorObjectAtBoundary errorObject = ErrorObjectAtBoundary::Report) noexcept {
+    try {
+        return body();
+    } catch (const _com_error& e) {
+        if (errorObject == ErrorObjectAtBoundary::Report) return reportComError(e);
+        if (errorObject == ErrorObjectAtBoundary::Drop) return e.Error();
+        return ATL::hresultOfCurrentException();
+    } catch (...) {
+        return ATL::hresultOfCurrentException();
+    }
+}

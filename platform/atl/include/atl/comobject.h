@@ -12,6 +12,7 @@
 
 #include <exception>
 
+#include "atl/exceptioncode.h"
 #include "atl/moduleroot.h"
 #include "atl/objectroot.h"
 #include "com/objbase.h"
@@ -19,19 +20,6 @@
 namespace ATL {
 
 namespace detail {
-
-// The code of the exception being handled, for the creators: no exception leaves them.
-inline HRESULT hresultOfCurrentException() {
-    try {
-        throw;
-    } catch (const CAtlException& e) {
-        return FAILED(e.m_hr) ? e.m_hr : E_FAIL;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
-}
 
 // Runs the construction steps of a new object p (count 0): the protected count, the
 // initial construction, FinalConstruct and the final construction hook.
@@ -46,7 +34,7 @@ HRESULT constructObject(T* p, void* pv) {
         p->InternalFinalConstructRelease();
         return hr;
     } catch (...) {
-        return hresultOfCurrentException();
+        return ATL::hresultOfCurrentException();
     }
 }
 
@@ -57,7 +45,7 @@ T1* makeObject(void* pv, HRESULT& hr) {
     try {
         p = new (std::nothrow) T1(pv);
     } catch (...) {
-        hr = hresultOfCurrentException();
+        hr = ATL::hresultOfCurrentException();
         return nullptr;
     }
     if (p == nullptr) {

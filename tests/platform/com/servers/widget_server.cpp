@@ -8,6 +8,8 @@
 #include <new>
 #include <string>
 
+#include "guid_text.h"
+#include "test_text.h"
 #include "widget.h"
 #include "win32/registry.h"
 #include "win32/resource.h"
@@ -109,18 +111,8 @@ public:
 
 WidgetFactory g_factory;
 
-std::u16string widen(const std::string& s) {
-    std::u16string out(s.size() + 1, u'\0');
-    int n =
-        MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, out.data(), static_cast<int>(out.size()));
-    out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
-    return out;
-}
-
 std::u16string clsidKey() {
-    OLECHAR text[39];
-    StringFromGUID2(CLSID_Widget, text, 39);
-    return std::u16string(u"CLSID\\") + text;
+    return u"CLSID\\" + testsupport::guidText(CLSID_Widget);
 }
 
 LSTATUS setValue(const std::u16string& path, const char16_t* name, const std::u16string& value) {
@@ -155,12 +147,11 @@ STDAPI DllRegisterServer() {
     if (!dladdr(reinterpret_cast<void*>(&DllRegisterServer), &info) || !info.dli_fname ||
         !realpath(info.dli_fname, real))
         return SELFREG_E_CLASS;
-    OLECHAR clsid[39];
-    StringFromGUID2(CLSID_Widget, clsid, 39);
+    const std::u16string clsid = testsupport::guidText(CLSID_Widget);
     const std::u16string key = clsidKey();
     // The version-independent ProgID has no CLSID of its own: it is found through CurVer.
     if (setValue(key, nullptr, u"Widget") != ERROR_SUCCESS ||
-        setValue(key + u"\\InprocServer32", nullptr, widen(real)) != ERROR_SUCCESS ||
+        setValue(key + u"\\InprocServer32", nullptr, testsupport::widen(real)) != ERROR_SUCCESS ||
         setValue(key + u"\\InprocServer32", u"ThreadingModel", u"Both") != ERROR_SUCCESS ||
         setValue(key + u"\\ProgID", nullptr, kWidgetProgId) != ERROR_SUCCESS ||
         setValue(key + u"\\VersionIndependentProgID", nullptr, kWidgetViProgId) != ERROR_SUCCESS ||

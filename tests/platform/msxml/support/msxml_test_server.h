@@ -2,27 +2,12 @@
 // a fresh one), as an installer would: through their DllRegisterServer.
 #pragma once
 
-#include <cstring>
-#include <string>
-
-#include "com/objbase.h"
-#include "win32/module.h"
-#include "win32/text.h"
+#include "server_registration.h"
 
 namespace msxmltest {
 
 inline HRESULT registerServer(const char* path) {
-    std::u16string wide(std::strlen(path) + 1, u'\0');
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, path, -1, wide.data(), static_cast<int>(wide.size()));
-    if (n <= 0) return E_INVALIDARG;
-    HMODULE module = LoadLibraryW(wide.c_str());
-    if (module == nullptr) return HRESULT_FROM_WIN32(GetLastError());
-    auto entry = reinterpret_cast<HRESULT (*)()>(
-        reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
-    const HRESULT hr = entry != nullptr ? entry() : E_FAIL;
-    FreeLibrary(module);
-    return hr;
+    return testsupport::runRegistration(path, true);
 }
 
 #ifdef OVLOV_MSXML_SERVER
