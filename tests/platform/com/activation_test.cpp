@@ -370,15 +370,22 @@ TEST(Activation, UnusedLibraryGoesAtALaterCallOnceItsDelayHasPassed) {
         DWORD delay;  // ms: of Free, or to Wait
         bool loaded;  // afterwards
     };
+    // clang-format off
     const Step steps[] = {
-        {Do::Use, 0, true},         {Do::Free, 0, true},  // found unused: a candidate only
-        {Do::Free, 0, false},       {Do::Use, 0, true},
-        {Do::Free, 0, true},        {Do::Use, 0, true},  // used again: no longer a candidate
-        {Do::Free, 0, true},                             // a candidate anew
-        {Do::Free, 60000, true},    {Do::FreeDefault, 0, true},
+        {Do::Use, 0, true},
+        {Do::Free, 0, true},  // found unused: a candidate only
+        {Do::Free, 0, false},
+        {Do::Use, 0, true},
+        {Do::Free, 0, true},
+        {Do::Use, 0, true},   // used again: no longer a candidate
+        {Do::Free, 0, true},  // a candidate anew
+        {Do::Free, 60000, true},
+        {Do::FreeDefault, 0, true},
         {Do::Free, INFINITE, true},  // the default delay too
-        {Do::Wait, 20, true},       {Do::Free, 10, false},
+        {Do::Wait, 20, true},
+        {Do::Free, 10, false},
     };
+    // clang-format on
     for (size_t i = 0; i < std::size(steps); ++i) {
         const Step& step = steps[i];
         switch (step.what) {
