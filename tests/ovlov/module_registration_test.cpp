@@ -337,7 +337,8 @@ TEST_F(ModuleEntryPoints, AModuleLetGoStaysInPlaceAndServesAgain) {
         EXPECT_EQ(source->get_ClassName(&name), S_OK);
         source.Release();
         EXPECT_EQ(canUnloadNow(), S_OK);
-        CoFreeUnusedLibraries();
+        CoFreeUnusedLibrariesEx(0, 0);  // found unused: let go by the next call
+        CoFreeUnusedLibrariesEx(0, 0);
         EXPECT_NE(GetModuleHandleW(widen(kModulePath).c_str()), nullptr) << "round " << round;
     }
 }

@@ -1,9 +1,11 @@
 // In-process activation: class objects registered in the process first, then the server
 // library that HKCR\CLSID\{...}\InprocServer32 names.
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,13 @@ namespace {
 
 constexpr DWORD kInProcess = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
 
+using Clock = std::chrono::steady_clock;
+
+// How long a library that answers S_OK is kept before CoFreeUnusedLibraries unloads it. Its
+// objects are used from any thread, so the last Release may still be running in the library
+// when the count it answers by has dropped to zero.
+constexpr std::chrono::milliseconds kDefaultUnloadDelay{10 * 60 * 1000};
+
 // A server library loaded by activation. It is unloaded only by CoFreeUnusedLibraries, and
 // never while a DllGetClassObject call into it is under way (busy).
 struct ServerLibrary {
@@ -27,6 +36,9 @@ struct ServerLibrary {
     LPFNGETCLASSOBJECT getClassObject = nullptr;
     LPFNCANUNLOADNOW canUnloadNow = nullptr;
     unsigned busy = 0;
+    // Since when DllCanUnloadNow has answered S_OK with no activation through the library:
+    // the code that ran when its count dropped to zero has had that long to leave it.
+    std::optional<Clock::time_point> unusedSince;
 };
 
 std::mutex g_mutex;
@@ -56,6 +68,7 @@ ServerLibrary* acquireLibrary(const std::u16string& path, HRESULT& hr) {
         auto it = g_libraries.find(path);
         if (it != g_libraries.end()) {
             ++it->second.busy;
+            it->second.unusedSince.reset();  // new objects may come: no longer a candidate
             return &it->second;
         }
     }
@@ -222,13 +235,33 @@ STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext
 }
 
 STDAPI_(void) CoFreeUnusedLibraries() {
+    CoFreeUnusedLibrariesEx(INFINITE, 0);
+}
+
+// Unloading takes two calls: one finds that the library can go and makes it a candidate, a
+// later one unloads it if it can go still and the delay has passed since it was found so.
+// A delay of 0 thus unloads at the next call, for callers that know no thread is still
+// running in the library.
+STDAPI_(void) CoFreeUnusedLibrariesEx(DWORD dwUnloadDelay, DWORD /*dwReserved*/) {
+    const std::chrono::milliseconds delay =
+        dwUnloadDelay == INFINITE ? kDefaultUnloadDelay : std::chrono::milliseconds(dwUnloadDelay);
     std::vector<HMODULE> unload;
     try {
         std::lock_guard<std::mutex> lock(g_mutex);
         for (auto it = g_libraries.begin(); it != g_libraries.end();) {
             ServerLibrary& library = it->second;
             // A library without DllCanUnloadNow stays, as on Windows.
-            if (library.busy == 0 && library.canUnloadNow && library.canUnloadNow() == S_OK) {
+            if (library.busy != 0 || !library.canUnloadNow || library.canUnloadNow() != S_OK) {
+                library.unusedSince.reset();
+                ++it;
+                continue;
+            }
+            // Read after the answer: the count dropped before this moment.
+            const Clock::time_point now = Clock::now();
+            if (!library.unusedSince) {
+                library.unusedSince = now;
+                ++it;
+            } else if (now - *library.unusedSince >= delay) {
                 unload.push_back(library.module);
                 it = g_libraries.erase(it);
             } else {
@@ -239,9 +272,4 @@ STDAPI_(void) CoFreeUnusedLibraries() {
         // Nothing to report: what was collected is still unloaded.
     }
     for (HMODULE module : unload) FreeLibrary(module);
-}
-
-// There is no delayed unloading: a library that says it can go goes now.
-STDAPI_(void) CoFreeUnusedLibrariesEx(DWORD /*dwUnloadDelay*/, DWORD /*dwReserved*/) {
-    CoFreeUnusedLibraries();
 }

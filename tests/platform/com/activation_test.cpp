@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -45,6 +47,13 @@ bool isLoaded(const std::string& path) {
     return handle != nullptr;
 }
 
+// Unloads at once what can go: a library that the first call finds unused and the second
+// finds unused still. Only for a caller that knows no thread is still running in a library.
+void unloadUnused() {
+    CoFreeUnusedLibrariesEx(0, 0);
+    CoFreeUnusedLibrariesEx(0, 0);
+}
+
 void setInprocServer(REFCLSID clsid, const std::u16string& path) {
     const std::u16string key = u"CLSID\\" + guidText(clsid) + u"\\InprocServer32";
     ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, path.c_str(), 0), ERROR_SUCCESS);
@@ -62,6 +71,16 @@ LONG answerOf(IUnknown* object) {
     widget->GetAnswer(&answer);
     widget->Release();
     return answer;
+}
+
+// Creates a widget through the registry's server, checks its answer and lets it go.
+void useWidget() {
+    IUnknown* object = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_Widget, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&object)),
+              S_OK);
+    EXPECT_EQ(answerOf(object), kWidgetAnswer);
+    object->Release();
 }
 
 // A class factory of the test itself, for the process's class table.
@@ -241,12 +260,8 @@ TEST(Activation, ProcessClassesComeFirst) {
     EXPECT_EQ(factory.refs, 1);
     EXPECT_EQ(CoRevokeClassObject(cookie), CO_E_OBJNOTREG);
     // Now the registry's server answers.
-    ASSERT_EQ(CoCreateInstance(CLSID_Widget, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                               reinterpret_cast<void**>(&object)),
-              S_OK);
-    EXPECT_EQ(answerOf(object), kWidgetAnswer);
-    object->Release();
-    CoFreeUnusedLibraries();
+    useWidget();
+    unloadUnused();
 }
 
 TEST(Activation, RegistryFailures) {
@@ -274,7 +289,7 @@ TEST(Activation, RegistryFailures) {
         EXPECT_EQ(object, nullptr);
     }
     EXPECT_EQ(CoCreateInstance(kOther, nullptr, CLSCTX_ALL, IID_IUnknown, nullptr), E_POINTER);
-    CoFreeUnusedLibraries();
+    unloadUnused();
     EXPECT_FALSE(isLoaded(kWidgetPath));
 }
 
@@ -303,13 +318,8 @@ TEST(Activation, ServerPathForms) {
                            static_cast<DWORD>((c.path.size() + 1) * 2)),
             ERROR_SUCCESS);
         RegCloseKey(hkey);
-        IUnknown* object = nullptr;
-        ASSERT_EQ(CoCreateInstance(CLSID_Widget, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                   reinterpret_cast<void**>(&object)),
-                  S_OK);
-        EXPECT_EQ(answerOf(object), kWidgetAnswer);
-        object->Release();
-        CoFreeUnusedLibraries();
+        useWidget();
+        unloadUnused();
         EXPECT_FALSE(isLoaded(kWidgetPath));
     }
     unsetenv("COM_TEST_SERVER_DIR");
@@ -318,7 +328,7 @@ TEST(Activation, ServerPathForms) {
 TEST(Activation, LibraryStaysUntilItCanUnload) {
     ComScope com;
     registerWidget();
-    CoFreeUnusedLibraries();
+    unloadUnused();
     ASSERT_FALSE(isLoaded(kWidgetPath));
 
     IUnknown* object = nullptr;
@@ -326,7 +336,7 @@ TEST(Activation, LibraryStaysUntilItCanUnload) {
                                reinterpret_cast<void**>(&object)),
               S_OK);
     EXPECT_TRUE(isLoaded(kWidgetPath));
-    CoFreeUnusedLibraries();  // an object is alive: DllCanUnloadNow says S_FALSE
+    unloadUnused();  // an object is alive: DllCanUnloadNow says S_FALSE
     EXPECT_TRUE(isLoaded(kWidgetPath));
     EXPECT_EQ(answerOf(object), kWidgetAnswer);
 
@@ -337,7 +347,7 @@ TEST(Activation, LibraryStaysUntilItCanUnload) {
     ASSERT_EQ(factory->LockServer(TRUE), S_OK);
     factory->Release();
     object->Release();
-    CoFreeUnusedLibraries();  // locked
+    unloadUnused();  // locked
     EXPECT_TRUE(isLoaded(kWidgetPath));
 
     ASSERT_EQ(CoGetClassObject(CLSID_Widget, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
@@ -345,31 +355,139 @@ TEST(Activation, LibraryStaysUntilItCanUnload) {
               S_OK);
     factory->LockServer(FALSE);
     factory->Release();
-    CoFreeUnusedLibrariesEx(0, 0);
+    unloadUnused();
     EXPECT_FALSE(isLoaded(kWidgetPath));
 }
 
+// A library found unused is only a candidate: a later call unloads it once the delay has
+// passed, if it is unused still and nothing was created from it meanwhile.
+TEST(Activation, UnusedLibraryGoesAtALaterCallOnceItsDelayHasPassed) {
+    ComScope com;
+    registerWidget();
+    enum class Do { Use, Free, FreeDefault, Wait };
+    struct Step {
+        Do what;
+        DWORD delay;  // ms: of Free, or to Wait
+        bool loaded;  // afterwards
+    };
+    // clang-format off
+    const Step steps[] = {
+        {Do::Use, 0, true},
+        {Do::Free, 0, true},  // found unused: a candidate only
+        {Do::Free, 0, false},
+        {Do::Use, 0, true},
+        {Do::Free, 0, true},
+        {Do::Use, 0, true},   // used again: no longer a candidate
+        {Do::Free, 0, true},  // a candidate anew
+        {Do::Free, 60000, true},
+        {Do::FreeDefault, 0, true},
+        {Do::Free, INFINITE, true},  // the default delay too
+        {Do::Wait, 20, true},
+        {Do::Free, 10, false},
+    };
+    // clang-format on
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        switch (step.what) {
+            case Do::Use:
+                useWidget();
+                break;
+            case Do::Free:
+                CoFreeUnusedLibrariesEx(step.delay, 0);
+                break;
+            case Do::FreeDefault:
+                CoFreeUnusedLibraries();
+                break;
+            case Do::Wait:
+                std::this_thread::sleep_for(std::chrono::milliseconds(step.delay));
+                break;
+        }
+        EXPECT_EQ(isLoaded(kWidgetPath), step.loaded) << "step " << i;
+    }
+}
+
+// A gate in which a widget's last Release waits, after the server's count has dropped to zero.
+class ReleaseGate final : public IReleaseGate {
+public:
+    void Pass() override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_inside = true;
+        m_cv.notify_all();
+        m_cv.wait(lock, [&] { return m_open; });
+    }
+    void waitUntilInside() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [&] { return m_inside; });
+    }
+    void open() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_cv.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_inside = false;
+    bool m_open = false;
+};
+
+// The server answers that it can be unloaded the moment its last object is gone, while that
+// object's Release has not yet left the library: no call unloads it before its delay.
+TEST(Activation, LibraryStaysWhileAReleaseStillRunsInIt) {
+    ComScope com;
+    registerWidget();
+    IWidgetLinger* linger = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_Widget, nullptr, CLSCTX_INPROC_SERVER, IID_IWidgetLinger,
+                               reinterpret_cast<void**>(&linger)),
+              S_OK);
+    ReleaseGate gate;
+    ASSERT_EQ(linger->LingerInRelease(&gate), S_OK);
+    std::thread releasing([&] { linger->Release(); });
+    gate.waitUntilInside();
+    EXPECT_EQ(testsupport::canUnloadNow(kWidgetPath), S_OK);
+    CoFreeUnusedLibrariesEx(0, 0);
+    CoFreeUnusedLibrariesEx(60000, 0);
+    CoFreeUnusedLibraries();
+    EXPECT_TRUE(isLoaded(kWidgetPath));
+    gate.open();
+    releasing.join();
+    CoFreeUnusedLibrariesEx(0, 0);  // a candidate since the first call
+    EXPECT_FALSE(isLoaded(kWidgetPath));
+}
+
+// Some threads create and use objects while the others unload what is unused; the objects
+// are let go only while nobody unloads, since a delay of 0 is for callers that know no
+// thread still runs in the library.
 TEST(Activation, ConcurrentCreationAndUnloading) {
     ComScope com;
     registerWidget();
+    constexpr int kCreators = 3, kUnloaders = 3, kRounds = 20;
+    std::barrier<> phase(kCreators + kUnloaders);
     std::atomic<int> good{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 6; ++t) {
-        threads.emplace_back([&] {
-            for (int i = 0; i < 20; ++i) {
+    for (int t = 0; t < kCreators + kUnloaders; ++t) {
+        threads.emplace_back([&, creator = t < kCreators] {
+            for (int round = 0; round < kRounds; ++round) {
                 IUnknown* object = nullptr;
-                if (SUCCEEDED(CoCreateInstance(CLSID_Widget, nullptr, CLSCTX_ALL, IID_IUnknown,
-                                               reinterpret_cast<void**>(&object)))) {
-                    if (answerOf(object) == kWidgetAnswer) ++good;
-                    object->Release();
+                if (creator) {
+                    if (SUCCEEDED(CoCreateInstance(CLSID_Widget, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                                   reinterpret_cast<void**>(&object))) &&
+                        answerOf(object) == kWidgetAnswer)
+                        ++good;
+                } else {
+                    for (int i = 0; i < 5; ++i) unloadUnused();
                 }
-                CoFreeUnusedLibraries();
+                phase.arrive_and_wait();
+                if (object) object->Release();
+                CoFreeUnusedLibraries();  // the default delay: marks, never unloads here
+                phase.arrive_and_wait();
             }
         });
     }
     for (std::thread& t : threads) t.join();
-    EXPECT_EQ(good, 120);
-    CoFreeUnusedLibraries();
+    EXPECT_EQ(good, kCreators * kRounds);
+    unloadUnused();
     EXPECT_FALSE(isLoaded(kWidgetPath));
 }
 
@@ -423,7 +541,7 @@ TEST(Activation, RegistryChangedByAnotherProcessIsSeenByTheNextCall) {
               0);
     ASSERT_EQ(CLSIDFromProgID(kWidgetViProgId, &clsid), S_OK);
     EXPECT_EQ(clsid, kOther);
-    CoFreeUnusedLibraries();
+    unloadUnused();
     EXPECT_FALSE(isLoaded(moved));
 }
 

@@ -5,7 +5,7 @@
 // objects registered in this process (CoRegisterClassObject), then read
 // HKEY_CLASSES_ROOT\CLSID\{...}\InprocServer32, load that shared library with LoadLibraryW
 // and ask its exported DllGetClassObject. A library stays loaded until CoFreeUnusedLibraries
-// finds that its DllCanUnloadNow answers S_OK.
+// finds that its DllCanUnloadNow answers S_OK, and then for a delay: see below.
 //
 // As on Windows, the activation functions need COM on the calling thread (CoInitializeEx),
 // or a multithreaded apartment somewhere in the process (which uninitialised threads join
@@ -142,7 +142,13 @@ STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVERINFO* pServ
                         LPVOID* ppv);
 STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
                         LPVOID* ppv);
-// Unloads each library loaded by activation whose DllCanUnloadNow answers S_OK.
+// Unloads each library loaded by activation whose DllCanUnloadNow answers S_OK, once it has
+// answered so for dwUnloadDelay milliseconds: a library found unused is kept as a candidate,
+// and a later call unloads it if it is unused still, with no activation through it meanwhile,
+// and the delay has passed. The delay covers the code that a server runs after its count has
+// dropped to zero (the rest of the last Release). INFINITE, and CoFreeUnusedLibraries, mean
+// the default of ten minutes; a delay of 0 unloads at the next call, for callers that know no
+// thread is still running in the library.
 STDAPI_(void) CoFreeUnusedLibraries();
 STDAPI_(void) CoFreeUnusedLibrariesEx(DWORD dwUnloadDelay, DWORD dwReserved);
 

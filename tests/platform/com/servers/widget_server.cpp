@@ -38,7 +38,7 @@ const win32::BinaryResource kResources[] = {
 std::atomic<long> g_objects{0};
 std::atomic<long> g_locks{0};
 
-class Widget final : public IWidget {
+class Widget final : public IWidget, public IWidgetLinger {
 public:
     Widget() { ++g_objects; }
 
@@ -46,16 +46,23 @@ public:
         if (!ppv) return E_POINTER;
         if (riid == IID_IUnknown || riid == IID_IWidget) {
             *ppv = static_cast<IWidget*>(this);
-            AddRef();
-            return S_OK;
+        } else if (riid == IID_IWidgetLinger) {
+            *ppv = static_cast<IWidgetLinger*>(this);
+        } else {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
         }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
     }
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override {
         ULONG refs = --m_refs;
-        if (refs == 0) delete this;
+        if (refs == 0) {
+            IReleaseGate* gate = m_gate;
+            delete this;  // the server's count drops to zero here
+            if (gate) gate->Pass();
+        }
         return refs;
     }
     HRESULT GetAnswer(LONG* value) override {
@@ -63,10 +70,15 @@ public:
         *value = kWidgetAnswer;
         return S_OK;
     }
+    HRESULT LingerInRelease(IReleaseGate* gate) override {
+        m_gate = gate;
+        return S_OK;
+    }
 
 private:
     ~Widget() { --g_objects; }
     std::atomic<ULONG> m_refs{1};
+    IReleaseGate* m_gate = nullptr;
 };
 
 class WidgetFactory final : public IClassFactory {
