@@ -5,6 +5,7 @@ add_library(ovlov_core STATIC
   src/lovdatasource_common.cpp
   src/lovhelper.cpp
   src/lovrepository.cpp
+  src/MissingInfoHandler.cpp
   src/NXLOVDataSource.cpp
   src/ReportLOVDataSource.cpp
   src/ovlov_module.cpp
@@ -17,8 +18,8 @@ target_include_directories(ovlov_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src
                                          ${CMAKE_CURRENT_SOURCE_DIR}/include)
 # The repository's property names only (a header of the enterprise platform).
 target_include_directories(ovlov_core PRIVATE ${PROJECT_SOURCE_DIR}/platform/enterprise/include)
-target_link_libraries(ovlov_core PUBLIC ovlov_services udex_util typelib javadbdll_client orb atl
-                      vevid com win32)
+target_link_libraries(ovlov_core PUBLIC ovlov_services ovlov_decrypt udex_util typelib
+                      javadbdll_client orb atl vevid com win32)
 
 # The database-driver common layer goes in whole: nothing in the module calls it yet, and its
 # routines are there for the drivers built on it.

@@ -1,5 +1,7 @@
 #include "NXLOVDataSource.h"
 
+#include <new>
+
 #include "lovhelper.h"
 #include "orb/jtc.h"
 #include "ovlov/logger_facade.h"
@@ -33,6 +35,7 @@ SWCharString idOfDefinition(BSTR text) {
 }  // namespace
 
 CNXLOVDataSource::~CNXLOVDataSource() {
+    m_pMissingInfoHandler.reset();
     m_lovInfo.reset();
     m_pDoc.Release();
     RptInstanceCUID.Empty();
@@ -269,15 +272,39 @@ HRESULT CNXLOVDataSource::GetValues(ILOVContext*, ITOVStrings*, ITOVCursor** cur
     return E_NOTIMPL;
 }
 
-HRESULT CNXLOVDataSource::GetMissingInfo(IPromptGroups** groups) {
-    JTCAdoptCurrentThread adopt;
-    if (groups != nullptr) *groups = nullptr;
-    return E_NOTIMPL;
+MissingInfoHandler* CNXLOVDataSource::getMissingInfoHandler() {
+    if (!m_pMissingInfoHandler) {
+        try {
+            m_pMissingInfoHandler = std::make_unique<MissingInfoHandler>(LocaleID);
+        } catch (const std::bad_alloc&) {
+            // Left null: the caller reports it, and the next call tries again.
+        }
+    }
+    return m_pMissingInfoHandler.get();
 }
 
-HRESULT CNXLOVDataSource::SetMissingInfo(IPromptGroups*) {
+HRESULT CNXLOVDataSource::GetMissingInfo(IPromptGroups** groups) {
     JTCAdoptCurrentThread adopt;
-    return E_NOTIMPL;
+    ObjectLock lock(this);
+    return comBoundary([&] {
+        MissingInfoHandler* handler = getMissingInfoHandler();
+        if (handler == nullptr)
+            raiseFixedCode(E_OUTOFMEMORY, kSource, __LINE__,
+                           u"NULL MissingInfoHandler Pointer@GetMissingInfo");
+        return handler->getPromptGroups(groups);
+    });
+}
+
+HRESULT CNXLOVDataSource::SetMissingInfo(IPromptGroups* groups) {
+    JTCAdoptCurrentThread adopt;
+    ObjectLock lock(this);
+    return comBoundary([&] {
+        MissingInfoHandler* handler = getMissingInfoHandler();
+        if (handler == nullptr)
+            raiseFixedCode(E_OUTOFMEMORY, kSource, __LINE__,
+                           u"NULL MissingInfoHandler Pointer@SetMissingInfo");
+        return handler->setPromptGroups(groups);
+    });
 }
 
 HRESULT CNXLOVDataSource::CreateDocument(BSTR, BSTR) {

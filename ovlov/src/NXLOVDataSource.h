@@ -6,14 +6,15 @@
 // holds the object's own lock.
 #pragma once
 
+#include <memory>
+
+#include "MissingInfoHandler.h"
 #include "lovdatasource_common.h"
 #include "lovrepository.h"
 #include "ovlov/ovlov_private_i.h"
 #include "typelib/enterprise.h"
 #include "xmllib/saxpersist.h"
 #include "xmllib/xmlserializable.h"
-
-class MissingInfoHandler;
 
 class ATL_NO_VTABLE CNXLOVDataSource
     : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
@@ -124,6 +125,10 @@ public:
     HRESULT ensureLOVLoaded();
     HRESULT setRptInstanceCUID(BSTR cuid);
 
+    // The missing-information handler, made on first use with the current LocaleID; null
+    // when memory runs out (tried again on the next call). Call under the object's lock.
+    MissingInfoHandler* getMissingInfoHandler();
+
 private:
     HRESULT putText(BSTR text, ATL::CComBSTR& member);
     HRESULT getText(const ATL::CComBSTR& member, BSTR* out);
@@ -146,6 +151,6 @@ private:
     bool m_lovMaxSizeRead = false;
     ATL::CComPtr<IUnknown> m_pDoc;
     // Made on first use by the missing-information exchange.
-    MissingInfoHandler* m_pMissingInfoHandler = nullptr;
+    std::unique_ptr<MissingInfoHandler> m_pMissingInfoHandler;
     LOVInfo m_lovInfo;
 };

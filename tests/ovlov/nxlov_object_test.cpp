@@ -190,9 +190,6 @@ TEST_F(NXLOVObject, SlotsThatLaterPathsFillAnswerNotImplemented) {
     ITOVCursor* cursor = reinterpret_cast<ITOVCursor*>(1);
     EXPECT_EQ(source->GetValues(nullptr, nullptr, &cursor), E_NOTIMPL);
     EXPECT_EQ(cursor, nullptr);
-    IPromptGroups* groups = nullptr;
-    EXPECT_EQ(source->GetMissingInfo(&groups), E_NOTIMPL);
-    EXPECT_EQ(source->SetMissingInfo(nullptr), E_NOTIMPL);
     ATL::CComPtr<ILOVReport> report;
     ASSERT_EQ(source.QueryInterface(&report), S_OK);
     EXPECT_EQ(report->CreateDocument(nullptr, nullptr), E_NOTIMPL);

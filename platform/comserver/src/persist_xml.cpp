@@ -5,6 +5,9 @@
 #include <string>
 
 #include "msxml/msxml.h"
+#include "ox8.h"
+#include "values.h"
+#include "xmlserial/xmlserial.h"
 
 namespace comserver::persist {
 
@@ -12,6 +15,7 @@ namespace {
 
 using ATL::CComBSTR;
 using ATL::CComPtr;
+using ATL::CComVariant;
 
 constexpr const char16_t* kNil = u"xsi:nil";
 
@@ -189,6 +193,32 @@ CComPtr<IXMLDOMElement> findChild(IXMLDOMElement* parent, const char16_t* name) 
     return found;
 }
 
+// The text of the element's first child when that is text, else empty.
+std::u16string plainText(IXMLDOMElement* element) {
+    CComPtr<IXMLDOMNode> first;
+    check(element->get_firstChild(&first));
+    CComPtr<IXMLDOMText> text;
+    if (first &&
+        SUCCEEDED(first->QueryInterface(IID_IXMLDOMText, reinterpret_cast<void**>(&text)))) {
+        CComBSTR data;
+        check(text->get_data(&data));
+        return std::u16string(bstrView(data));
+    }
+    return {};
+}
+
+bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i];
+        char16_t y = b[i];
+        if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
+        if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 // The element's text: its first child's when that is text; else null when marked nil, else
 // empty.
 CComBSTR textOf(IXMLDOMElement* element) {
@@ -202,12 +232,7 @@ CComBSTR textOf(IXMLDOMElement* element) {
         return data ? data : bstr(u"");
     }
     const auto nil = attribute(element, kNil);
-    if (nil && nil->size() == 4) {
-        std::u16string lower(*nil);
-        for (char16_t& c : lower)
-            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-        if (lower == u"true") return CComBSTR();
-    }
+    if (nil && equalsIgnoringCase(*nil, u"true")) return CComBSTR();
     return bstr(u"");
 }
 
@@ -358,14 +383,141 @@ void saveObject(IXMLDOMElement* element, IUnknown* value, IUnknown* contextArg,
     check(persist->Save(element, 1, contextArg));
 }
 
-const Member* findMember(Members& object, LPCOLESTR path, std::size_t& index) {
+// A value in the serializer's form: "VariantType" and the text; dates as "dateTime"; an
+// object's type, identity and body in the element itself.
+void saveVariant(IXMLDOMElement* element, const VARIANT& value, IUnknown* contextArg,
+                 IXmlSerializationContext* context) {
+    ATL::CComVariant v;
+    check(VariantCopyInd(&v, &value));
+    switch (v.vt) {
+        case VT_UNKNOWN:
+        case VT_DISPATCH:
+            setAttribute(element, u"VariantType", u"Object");
+            if (v.punkVal != nullptr) saveObject(element, v.punkVal, contextArg, context);
+            return;
+        case VT_DATE: {
+            std::u16string date;
+            if (FAILED(xmlserial::dateText(v.date, date)))
+                fail(E_INVALIDARG, u"A date is out of range.");
+            setAttribute(element, u"xsi:type", u"dateTime");
+            appendText(element, date);
+            return;
+        }
+        default: {
+            const char16_t* typeName = xmlserial::variantTypeName(v.vt);
+            if (typeName == nullptr) fail(E_UNEXPECTED, u"A value of this type cannot be saved.");
+            setAttribute(element, u"VariantType", typeName);
+            if (v.vt == VT_EMPTY || v.vt == VT_NULL) return;
+            std::u16string text;
+            check(xmlserial::variantText(v, text));
+            appendText(element, text);
+            return;
+        }
+    }
+}
+
+ATL::CComVariant loadVariant(IXMLDOMElement* element, IUnknown* contextArg,
+                             IXmlSerializationContext* context) {
+    ATL::CComVariant value;
+    VARTYPE vt = VT_ILLEGAL;
+    if (const auto name = attribute(element, u"VariantType")) {
+        vt = xmlserial::variantTypeOfName(*name);
+        if (vt == VT_ILLEGAL) fail(E_UNEXPECTED, u"A value names an unknown type.");
+    } else if (const auto type = attribute(element, u"xsi:type");
+               type && equalsIgnoringCase(*type, u"dateTime")) {
+        vt = VT_DATE;
+    }
+    if (vt == VT_UNKNOWN) {
+        CComPtr<IUnknown> object = loadObject(element, contextArg, context);
+        if (object) value = object;
+        return value;
+    }
+    const std::u16string text = plainText(element);
+    switch (vt) {
+        case VT_EMPTY:
+            break;
+        case VT_NULL:
+            value.vt = VT_NULL;
+            break;
+        case VT_DATE:
+            if (!text.empty()) {
+                DATE date = 0;
+                if (FAILED(xmlserial::parseDate(text, date)))
+                    fail(DISP_E_TYPEMISMATCH, u"A date is not readable.");
+                value = ATL::CComVariant(date, VT_DATE);
+            }
+            break;
+        case VT_ILLEGAL:
+            // Neither a type nor a date: the text itself, or null without one.
+            if (text.empty())
+                value.vt = VT_NULL;
+            else
+                check(xmlserial::textToVariant(text, VT_BSTR, &value));
+            break;
+        default:
+            check(xmlserial::textToVariant(text, vt, &value));
+            break;
+    }
+    return value;
+}
+
+void saveEncrypted(IXMLDOMElement* element, BSTR value) {
+    std::u16string scrambled;
+    const HRESULT hr = xmlserial::ox8::encryptText(bstrView(value), scrambled);
+    if (hr == DISP_E_OVERFLOW) fail(E_INVALIDARG, u"The text is too long to encrypt.");
+    if (FAILED(hr)) fail(hr, u"The text to encrypt holds characters outside code page 1252.");
+    setAttribute(element, u"EncrAlgo", xmlserial::kEncryptionAlgorithm);
+    appendText(element, scrambled);
+}
+
+// An encrypted element's text; a text without "EncrAlgo" is taken as it stands.
+CComBSTR loadEncrypted(IXMLDOMElement* element) {
+    const auto algorithm = attribute(element, u"EncrAlgo");
+    if (!algorithm) return textOf(element);
+    if (*algorithm != xmlserial::kEncryptionAlgorithm)
+        fail(E_FAIL, u"A text is encrypted with an unknown algorithm.");
+    std::u16string plain;
+    if (FAILED(xmlserial::ox8::decryptText(plainText(element), plain)))
+        fail(E_INVALIDARG, u"An encrypted text is not readable.");
+    CComBSTR result = bstr(plain);
+    std::fill(plain.begin(), plain.end(), u'\0');
+    return result;
+}
+
+CComVariant textVariant(BSTR text) {
+    CComVariant value;
+    value.vt = VT_BSTR;
+    value.bstrVal = copyBstr(text);
+    return value;
+}
+
+// The member a path names: a member's own name, or "<entries>/Key" and "<entries>/Value";
+// part tells which (0: the member itself, 1: Key, 2: Value).
+const Member* findMember(Members& object, LPCOLESTR path, std::size_t& index, int* part = nullptr) {
     if (path == nullptr) return nullptr;
+    std::u16string_view name(path);
+    std::u16string_view rest;
+    const std::size_t slash = name.find(u'/');
+    if (slash != std::u16string_view::npos) {
+        rest = name.substr(slash + 1);
+        name = name.substr(0, slash);
+    }
     const auto table = object.members();
     for (std::size_t i = 0; i < table.size(); ++i) {
-        if (std::u16string_view(table[i].name) == path) {
-            index = i;
-            return &table[i];
+        if (std::u16string_view(table[i].name) != name) continue;
+        int which = 0;
+        if (slash != std::u16string_view::npos) {
+            if (table[i].kind != MemberKind::Entries || part == nullptr) return nullptr;
+            if (rest == u"Key")
+                which = 1;
+            else if (rest == u"Value")
+                which = 2;
+            else
+                return nullptr;
         }
+        if (part != nullptr) *part = which;
+        index = i;
+        return &table[i];
     }
     return nullptr;
 }
@@ -410,8 +562,8 @@ HRESULT saveToElement(Members& object, IUnknown* elementArg, IUnknown* contextAr
                 case MemberKind::Bool: {
                     CComPtr<IXMLDOMElement> child = newChild(element, m.name);
                     const LONG value = object.getLong(i);
-                    appendText(child, m.kind == MemberKind::Long ? decimal(value)
-                                                                 : boolText(value != 0));
+                    appendText(child,
+                               m.kind == MemberKind::Long ? decimal(value) : boolText(value != 0));
                     append(element, child);
                     break;
                 }
@@ -421,6 +573,46 @@ HRESULT saveToElement(Members& object, IUnknown* elementArg, IUnknown* contextAr
                         if (!value && omitNulls) continue;
                         CComPtr<IXMLDOMElement> child = newChild(element, m.name);
                         if (value) saveObject(child, value, contextArg, context);
+                        append(element, child);
+                    }
+                    break;
+                case MemberKind::EncryptedString: {
+                    CComBSTR value = object.getString(i);
+                    if (!value && omitNulls) break;
+                    CComPtr<IXMLDOMElement> child = newChild(element, m.name);
+                    if (value)
+                        saveEncrypted(child, value);
+                    else
+                        setAttribute(child, kNil, u"true");
+                    append(element, child);
+                    break;
+                }
+                case MemberKind::Variant:
+                case MemberKind::VariantItems:
+                    for (const CComVariant& value : object.getValues(i)) {
+                        CComPtr<IXMLDOMElement> child = newChild(element, m.name);
+                        saveVariant(child, value, contextArg, context);
+                        append(element, child);
+                    }
+                    break;
+                case MemberKind::StringItems:
+                    for (const CComVariant& value : object.getValues(i)) {
+                        CComPtr<IXMLDOMElement> child = newChild(element, m.name);
+                        if (value.bstrVal == nullptr) setAttribute(child, kNil, u"true");
+                        appendText(child, bstrView(value.bstrVal));
+                        append(element, child);
+                    }
+                    break;
+                case MemberKind::Entries:
+                    for (const auto& [key, value] : object.getEntries(i)) {
+                        CComPtr<IXMLDOMElement> child = newChild(element, m.name);
+                        CComPtr<IXMLDOMElement> keyElement = newChild(child, u"Key");
+                        if (!key) setAttribute(keyElement, kNil, u"true");
+                        appendText(keyElement, bstrView(key));
+                        append(child, keyElement);
+                        CComPtr<IXMLDOMElement> valueElement = newChild(child, u"Value");
+                        saveVariant(valueElement, value, contextArg, context);
+                        append(child, valueElement);
                         append(element, child);
                     }
                     break;
@@ -476,6 +668,44 @@ HRESULT loadFromElement(Members& object, IUnknown* elementArg, IUnknown* context
                         return true;
                     });
                     break;
+                case MemberKind::EncryptedString: {
+                    CComPtr<IXMLDOMElement> child = findChild(element, m.name);
+                    CComBSTR value = child ? loadEncrypted(child) : bstr(u"");
+                    object.setString(i, value);
+                    break;
+                }
+                case MemberKind::Variant: {
+                    CComPtr<IXMLDOMElement> child = findChild(element, m.name);
+                    object.addValue(
+                        i, child ? loadVariant(child, contextArg, context) : CComVariant());
+                    break;
+                }
+                case MemberKind::VariantItems:
+                case MemberKind::StringItems:
+                    object.clearItems(i);
+                    forEachChild(element, m.name, [&](IXMLDOMElement* child) {
+                        if (m.kind == MemberKind::VariantItems) {
+                            object.addValue(i, loadVariant(child, contextArg, context));
+                        } else {
+                            CComBSTR text = textOf(child);
+                            object.addValue(i, textVariant(text));
+                        }
+                        return true;
+                    });
+                    break;
+                case MemberKind::Entries:
+                    object.clearItems(i);
+                    forEachChild(element, m.name, [&](IXMLDOMElement* child) {
+                        CComPtr<IXMLDOMElement> keyElement = findChild(child, u"Key");
+                        CComBSTR key = keyElement ? textOf(keyElement) : bstr(u"");
+                        CComPtr<IXMLDOMElement> valueElement = findChild(child, u"Value");
+                        object.addEntry(i, key,
+                                        valueElement
+                                            ? loadVariant(valueElement, contextArg, context)
+                                            : CComVariant());
+                        return true;
+                    });
+                    break;
             }
         }
         return S_OK;
@@ -516,6 +746,28 @@ HRESULT serializeMembers(Members& object, IXmlSaxWriter* writer,
                                   : writer->WriteObjectItem(m.name, serialize, -1, context, 0));
                     }
                     break;
+                case MemberKind::EncryptedString: {
+                    CComBSTR value = object.getString(i);
+                    check(writer->WriteEncryptedString(m.name, value, context, 0));
+                    break;
+                }
+                case MemberKind::Variant:
+                case MemberKind::VariantItems:
+                    for (const CComVariant& value : object.getValues(i))
+                        check(writer->WriteVariant(m.name, value, context, 0));
+                    break;
+                case MemberKind::StringItems:
+                    for (const CComVariant& value : object.getValues(i))
+                        check(writer->WriteStringItem(m.name, value.bstrVal, -1, context, 0));
+                    break;
+                case MemberKind::Entries:
+                    for (const auto& [key, value] : object.getEntries(i)) {
+                        check(writer->StartElement(m.name, context, 0));
+                        check(writer->WriteStringItem(u"Key", key, -1, context, 0));
+                        check(writer->WriteVariant(u"Value", value, context, 0));
+                        check(writer->EndElement(m.name, context));
+                    }
+                    break;
             }
         }
         return S_OK;
@@ -529,16 +781,22 @@ HRESULT startElement(Members& object, LPCOLESTR path, SaxValueKind* kind) {
         if (path == nullptr || *path == u'\0') {
             // A collection's element begins: its items are the ones that follow.
             const auto table = object.members();
-            for (std::size_t i = 0; i < table.size(); ++i)
-                if (table[i].kind == MemberKind::ObjectItems) object.clearItems(i);
+            for (std::size_t i = 0; i < table.size(); ++i) {
+                const MemberKind k = table[i].kind;
+                if (k == MemberKind::ObjectItems || k == MemberKind::VariantItems ||
+                    k == MemberKind::StringItems || k == MemberKind::Entries)
+                    object.clearItems(i);
+            }
             *kind = SaxKind_Object;
             return S_OK;
         }
         std::size_t index = 0;
-        const Member* m = findMember(object, path, index);
+        int part = 0;
+        const Member* m = findMember(object, path, index, &part);
         if (m == nullptr) return S_FALSE;
         switch (m->kind) {
             case MemberKind::String:
+            case MemberKind::StringItems:
                 *kind = SaxKind_String;
                 break;
             case MemberKind::Long:
@@ -551,15 +809,37 @@ HRESULT startElement(Members& object, LPCOLESTR path, SaxValueKind* kind) {
             case MemberKind::ObjectItems:
                 *kind = SaxKind_Object;
                 break;
+            case MemberKind::EncryptedString:
+                *kind = SaxKind_EncryptedString;
+                break;
+            case MemberKind::Variant:
+            case MemberKind::VariantItems:
+                *kind = SaxKind_Variant;
+                break;
+            case MemberKind::Entries:
+                // A container: its Key and Value come as events of their own.
+                if (part == 0) object.pending = {};
+                *kind = part == 1 ? SaxKind_String : part == 2 ? SaxKind_Variant : SaxKind_None;
+                break;
         }
         return S_OK;
     });
 }
 
 HRESULT endElement(Members& object, LPCOLESTR path) {
-    if (path == nullptr || *path == u'\0') return S_OK;
-    std::size_t index = 0;
-    return findMember(object, path, index) ? S_OK : S_FALSE;
+    return run(IID_IOVSAXEventHandler, [&]() -> HRESULT {
+        if (path == nullptr || *path == u'\0') return S_OK;
+        std::size_t index = 0;
+        int part = 0;
+        const Member* m = findMember(object, path, index, &part);
+        if (m == nullptr) return S_FALSE;
+        if (m->kind == MemberKind::Entries && part == 0) {
+            Members::PendingEntry entry = std::move(object.pending);
+            object.pending = {};
+            object.addEntry(index, entry.key, entry.value);
+        }
+        return S_OK;
+    });
 }
 
 HRESULT objectValue(Members& object, LPCOLESTR path, IUnknown* value) {
@@ -581,19 +861,33 @@ HRESULT objectValue(Members& object, LPCOLESTR path, IUnknown* value) {
 HRESULT stringValue(Members& object, LPCOLESTR path, BSTR value) {
     return run(IID_IOVSAXEventHandler, [&]() -> HRESULT {
         std::size_t index = 0;
-        const Member* m = findMember(object, path, index);
-        if (m == nullptr || m->kind != MemberKind::String) return E_UNEXPECTED;
-        object.setString(index, value);
+        int part = 0;
+        const Member* m = findMember(object, path, index, &part);
+        if (m == nullptr) return E_UNEXPECTED;
+        if (m->kind == MemberKind::String || m->kind == MemberKind::EncryptedString)
+            object.setString(index, value);
+        else if (m->kind == MemberKind::StringItems)
+            object.addValue(index, textVariant(value));
+        else if (m->kind == MemberKind::Entries && part == 1)
+            object.pending.key.Attach(copyBstr(value));
+        else
+            return E_UNEXPECTED;
         return S_OK;
     });
 }
 
-HRESULT longValue(Members& object, LPCOLESTR path, LONG value) {
+HRESULT variantValue(Members& object, LPCOLESTR path, const VARIANT& value) {
     return run(IID_IOVSAXEventHandler, [&]() -> HRESULT {
         std::size_t index = 0;
-        const Member* m = findMember(object, path, index);
-        if (m == nullptr || m->kind != MemberKind::Long) return E_UNEXPECTED;
-        object.setLong(index, value);
+        int part = 0;
+        const Member* m = findMember(object, path, index, &part);
+        if (m == nullptr) return E_UNEXPECTED;
+        if (m->kind == MemberKind::Variant || m->kind == MemberKind::VariantItems)
+            object.addValue(index, value);
+        else if (m->kind == MemberKind::Entries && part == 2)
+            check(object.pending.value.Copy(&value));
+        else
+            return E_UNEXPECTED;
         return S_OK;
     });
 }
@@ -608,6 +902,16 @@ HRESULT boolValue(Members& object, LPCOLESTR path, VARIANT_BOOL value) {
     });
 }
 
+HRESULT longValue(Members& object, LPCOLESTR path, LONG value) {
+    return run(IID_IOVSAXEventHandler, [&]() -> HRESULT {
+        std::size_t index = 0;
+        const Member* m = findMember(object, path, index);
+        if (m == nullptr || m->kind != MemberKind::Long) return E_UNEXPECTED;
+        object.setLong(index, value);
+        return S_OK;
+    });
+}
+
 bool names(std::u16string_view progId, const char16_t* type) {
     const std::u16string_view t(type);
     if (progId == t) return true;
@@ -617,6 +921,48 @@ bool names(std::u16string_view progId, const char16_t* type) {
 
 HRESULT unexpectedValue() {
     return E_UNEXPECTED;
+}
+
+CComBSTR Members::getString(std::size_t) {
+    fail(E_UNEXPECTED, u"The object has no texts to save.");
+}
+
+void Members::setString(std::size_t, BSTR) {
+    fail(E_UNEXPECTED, u"The object takes no texts.");
+}
+
+LONG Members::getLong(std::size_t) {
+    fail(E_UNEXPECTED, u"The object has no numbers to save.");
+}
+
+void Members::setLong(std::size_t, LONG) {
+    fail(E_UNEXPECTED, u"The object takes no numbers.");
+}
+
+std::vector<CComPtr<IUnknown>> Members::getObjects(std::size_t) {
+    fail(E_UNEXPECTED, u"The object has no objects to save.");
+}
+
+void Members::setObject(std::size_t, IUnknown*) {
+    fail(E_UNEXPECTED, u"The object takes no objects.");
+}
+
+void Members::clearItems(std::size_t) {}
+
+std::vector<CComVariant> Members::getValues(std::size_t) {
+    fail(E_UNEXPECTED, u"The object has no values to save.");
+}
+
+void Members::addValue(std::size_t, const VARIANT&) {
+    fail(E_UNEXPECTED, u"The object takes no values.");
+}
+
+std::vector<std::pair<CComBSTR, CComVariant>> Members::getEntries(std::size_t) {
+    fail(E_UNEXPECTED, u"The object has no entries to save.");
+}
+
+void Members::addEntry(std::size_t, BSTR, const VARIANT&) {
+    fail(E_UNEXPECTED, u"The object takes no entries.");
 }
 
 HRESULT supportedInterfaces(const ATL::_ATL_INTMAP_ENTRY* entries, ULONG* count, IID** iids) {

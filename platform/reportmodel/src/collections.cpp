@@ -73,7 +73,9 @@ void CTOVPropertyBag::store(BSTR key, const VARIANT& value) {
 
 HRESULT CTOVPropertyBag::converted(BSTR key, VARTYPE vt, ATL::CComVariant& out) {
     ATL::CComVariant value;
-    if (!lookup(key, value)) fail(E_INVALIDARG, u"The bag holds no value with that key.");
+    // An absent key converts as an empty value: to the empty text.
+    if (!lookup(key, value) && vt != VT_BSTR)
+        fail(E_INVALIDARG, u"The bag holds no value with that key.");
     return VariantChangeType(&out, &value, 0, vt);
 }
 
@@ -153,6 +155,37 @@ HRESULT CTOVPropertyBag::Contains(BSTR key, VARIANT_BOOL* contains) {
     return S_OK;
 }
 
+namespace {
+
+constexpr persist::Member kPropertyBagMembers[] = {
+    {u"Property", persist::MemberKind::Entries, nullptr},
+};
+
+constexpr persist::Member kIndexedCollectionMembers[] = {
+    {u"Item", persist::MemberKind::ObjectItems, &IID_IUnknown},
+};
+
+}  // namespace
+
+std::span<const persist::Member> CTOVPropertyBag::members() const {
+    return kPropertyBagMembers;
+}
+
+void CTOVPropertyBag::clearItems(std::size_t) {
+    std::vector<std::pair<ATL::CComBSTR, ATL::CComVariant>> previous;
+    ObjectLock lock(this);
+    previous.swap(m_entries);
+}
+
+std::vector<std::pair<ATL::CComBSTR, ATL::CComVariant>> CTOVPropertyBag::getEntries(std::size_t) {
+    ObjectLock lock(this);
+    return m_entries;
+}
+
+void CTOVPropertyBag::addEntry(std::size_t, BSTR key, const VARIANT& value) {
+    store(key, value);
+}
+
 // ---- CTOVIndexedCollection ----------------------------------------------------------------
 
 HRESULT CTOVIndexedCollection::get_Count(LONG* count) {
@@ -178,6 +211,25 @@ HRESULT CTOVIndexedCollection::Add(IUnknown* item) {
         m_items.emplace_back(item);
         return S_OK;
     });
+}
+
+std::span<const persist::Member> CTOVIndexedCollection::members() const {
+    return kIndexedCollectionMembers;
+}
+
+std::vector<ATL::CComPtr<IUnknown>> CTOVIndexedCollection::getObjects(std::size_t) {
+    ObjectLock lock(this);
+    return m_items;
+}
+
+void CTOVIndexedCollection::setObject(std::size_t, IUnknown* value) {
+    persist::check(Add(value));
+}
+
+void CTOVIndexedCollection::clearItems(std::size_t) {
+    std::vector<ATL::CComPtr<IUnknown>> previous;
+    ObjectLock lock(this);
+    previous.swap(m_items);
 }
 
 }  // namespace reportmodel

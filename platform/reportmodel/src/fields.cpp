@@ -69,47 +69,6 @@ HRESULT CTOVFields::Find(BSTR displayName, OvFieldDisplayNameTypeEnum kind, LONG
 
 // ---- CTOVDatabaseField --------------------------------------------------------------------
 
-HRESULT CTOVDatabaseField::InterfaceSupportsErrorInfo(REFIID riid) {
-    return InlineIsEqualGUID(riid, IID_ITOVField) || InlineIsEqualGUID(riid, IID_ITOVDatabaseField)
-               ? S_OK
-               : S_FALSE;
-}
-
-HRESULT CTOVDatabaseField::getText(const ATL::CComBSTR& member, BSTR* out) {
-    return guarded(IID_ITOVField, [&]() -> HRESULT {
-        if (out == nullptr) return E_POINTER;
-        ObjectLock lock(this);
-        *out = copyBstr(member);
-        return S_OK;
-    });
-}
-
-HRESULT CTOVDatabaseField::putText(ATL::CComBSTR& member, BSTR text) {
-    return guarded(IID_ITOVField, [&]() -> HRESULT {
-        ObjectLock lock(this);
-        assignBstr(member, text);
-        return S_OK;
-    });
-}
-
-HRESULT CTOVDatabaseField::get_Name(BSTR* name) {
-    return getText(m_name, name);
-}
-HRESULT CTOVDatabaseField::put_Name(BSTR name) {
-    return putText(m_name, name);
-}
-HRESULT CTOVDatabaseField::get_Description(BSTR* description) {
-    return getText(m_description, description);
-}
-HRESULT CTOVDatabaseField::put_Description(BSTR description) {
-    return putText(m_description, description);
-}
-HRESULT CTOVDatabaseField::get_HeadingText(BSTR* text) {
-    return getText(m_headingText, text);
-}
-HRESULT CTOVDatabaseField::put_HeadingText(BSTR text) {
-    return putText(m_headingText, text);
-}
 HRESULT CTOVDatabaseField::get_TableAlias(BSTR* alias) {
     return getText(m_tableAlias, alias);
 }
@@ -121,36 +80,6 @@ HRESULT CTOVDatabaseField::get_DatabaseFieldName(BSTR* name) {
 }
 HRESULT CTOVDatabaseField::put_DatabaseFieldName(BSTR name) {
     return putText(m_databaseFieldName, name);
-}
-
-HRESULT CTOVDatabaseField::get_Type(OvFieldValueTypeEnum* type) {
-    if (type == nullptr) return E_POINTER;
-    ObjectLock lock(this);
-    *type = m_type;
-    return S_OK;
-}
-
-HRESULT CTOVDatabaseField::put_Type(OvFieldValueTypeEnum type) {
-    if ((type < ovFieldValueTypeInt8sField || type > ovFieldValueTypeInterfacePointerField) &&
-        type != ovFieldValueTypeUnknownField)
-        return setError(E_INVALIDARG, IID_ITOVField, u"Not a field value type.");
-    ObjectLock lock(this);
-    m_type = type;
-    return S_OK;
-}
-
-HRESULT CTOVDatabaseField::get_Length(LONG* length) {
-    if (length == nullptr) return E_POINTER;
-    ObjectLock lock(this);
-    *length = m_length;
-    return S_OK;
-}
-
-HRESULT CTOVDatabaseField::put_Length(LONG length) {
-    if (length < 0) return setError(E_INVALIDARG, IID_ITOVField, u"A length is not negative.");
-    ObjectLock lock(this);
-    m_length = length;
-    return S_OK;
 }
 
 HRESULT CTOVDatabaseField::get_FormulaForm(BSTR* formula) {
@@ -220,10 +149,7 @@ ATL::CComBSTR* CTOVDatabaseField::textMember(std::size_t index) {
 }
 
 ATL::CComBSTR CTOVDatabaseField::getString(std::size_t index) {
-    ObjectLock lock(this);
-    ATL::CComBSTR copy;
-    copy.Attach(copyBstr(*textMember(index)));
-    return copy;
+    return textCopy(*textMember(index));
 }
 
 void CTOVDatabaseField::setString(std::size_t index, BSTR value) {
@@ -236,16 +162,10 @@ LONG CTOVDatabaseField::getLong(std::size_t index) {
 }
 
 void CTOVDatabaseField::setLong(std::size_t index, LONG value) {
-    if (index == 6) {
+    if (index == 6)
         persist::check(put_Length(value));
-        return;
-    }
-    // Checked before the cast: a number outside the enumeration is no value of it.
-    if ((value < LONG{ovFieldValueTypeInt8sField} ||
-         value > LONG{ovFieldValueTypeInterfacePointerField}) &&
-        value != LONG{ovFieldValueTypeUnknownField})
-        fail(E_INVALIDARG, u"Not a field value type.");
-    persist::check(put_Type(static_cast<OvFieldValueTypeEnum>(value)));
+    else
+        loadType(value);
 }
 
 }  // namespace reportmodel

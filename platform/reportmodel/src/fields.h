@@ -6,6 +6,7 @@
 
 #include "atl/atlcom.h"
 #include "com_support.h"
+#include "field_impl.h"
 #include "persist_xml.h"
 #include "typelib/ovlovlib.h"
 
@@ -41,10 +42,6 @@ public:
     // XML persistence: one "Field" element for each field, in order.
     std::span<const persist::Member> members() const override;
     const char16_t* typeName() const override { return persist::kTypeTOVFields; }
-    ATL::CComBSTR getString(std::size_t) override { return {}; }
-    void setString(std::size_t, BSTR) override {}
-    LONG getLong(std::size_t) override { return 0; }
-    void setLong(std::size_t, LONG) override {}
     std::vector<ATL::CComPtr<IUnknown>> getObjects(std::size_t index) override;
     void setObject(std::size_t index, IUnknown* value) override;
     void clearItems(std::size_t index) override;
@@ -58,7 +55,7 @@ private:
 class ATL_NO_VTABLE CTOVDatabaseField
     : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
       public ATL::CComCoClass<CTOVDatabaseField, &CLSID_TOVDatabaseField>,
-      public ATL::IDispatchImpl<ITOVDatabaseField, &IID_ITOVDatabaseField, &kNoTypeLibrary>,
+      public CFieldImpl<CTOVDatabaseField, ITOVDatabaseField, &IID_ITOVDatabaseField>,
       public ISupportErrorInfo,
       public persist::CXmlPersistImpl<CTOVDatabaseField> {
 public:
@@ -74,18 +71,10 @@ public:
 
     REPORTMODEL_REGISTRY(CLSID_TOVDatabaseField, "TOVDatabaseField")
 
-    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override {
+        return CFieldImpl::InterfaceSupportsErrorInfo(riid);
+    }
 
-    HRESULT get_Name(BSTR* name) override;
-    HRESULT put_Name(BSTR name) override;
-    HRESULT get_Description(BSTR* description) override;
-    HRESULT put_Description(BSTR description) override;
-    HRESULT get_HeadingText(BSTR* text) override;
-    HRESULT put_HeadingText(BSTR text) override;
-    HRESULT get_Type(OvFieldValueTypeEnum* type) override;
-    HRESULT put_Type(OvFieldValueTypeEnum type) override;
-    HRESULT get_Length(LONG* length) override;
-    HRESULT put_Length(LONG length) override;
     HRESULT get_FormulaForm(BSTR* formula) override;
     HRESULT get_TableAlias(BSTR* alias) override;
     HRESULT put_TableAlias(BSTR alias) override;
@@ -100,23 +89,12 @@ public:
     void setString(std::size_t index, BSTR value) override;
     LONG getLong(std::size_t index) override;
     void setLong(std::size_t index, LONG value) override;
-    std::vector<ATL::CComPtr<IUnknown>> getObjects(std::size_t) override { return {}; }
-    void setObject(std::size_t, IUnknown*) override {}
-    void clearItems(std::size_t) override {}
 
 private:
     ATL::CComBSTR* textMember(std::size_t index);
 
-    HRESULT getText(const ATL::CComBSTR& member, BSTR* out);
-    HRESULT putText(ATL::CComBSTR& member, BSTR text);
-
-    ATL::CComBSTR m_name;
-    ATL::CComBSTR m_description;
-    ATL::CComBSTR m_headingText;
     ATL::CComBSTR m_tableAlias;
     ATL::CComBSTR m_databaseFieldName;
-    OvFieldValueTypeEnum m_type = ovFieldValueTypeUnknownField;
-    LONG m_length = 0;
 };
 
 }  // namespace reportmodel

@@ -51,7 +51,6 @@ public:
     void setLong(std::size_t index, LONG value) override;
     std::vector<ATL::CComPtr<IUnknown>> getObjects(std::size_t index) override;
     void setObject(std::size_t index, IUnknown* value) override;
-    void clearItems(std::size_t) override {}
 
 private:
     HRESULT putLink(ATL::CComPtr<ILOVField>& link, ILOVField* node);

@@ -1,9 +1,12 @@
 // The report-model server's module: its object map and the four entry points.
 #include "atl/atlcom.h"
 #include "collections.h"
+#include "connection.h"
 #include "database.h"
 #include "fields.h"
 #include "lov_field.h"
+#include "parameter_field.h"
+#include "parameter_values.h"
 
 namespace {
 
@@ -19,6 +22,12 @@ OBJECT_ENTRY(CLSID_TOVIndexedCollection, reportmodel::CTOVIndexedCollection)
 OBJECT_ENTRY(CLSID_TOVRowsetMetadata, reportmodel::CTOVRowsetMetadata)
 OBJECT_ENTRY(CLSID_TOVDatabase, reportmodel::CTOVDatabase)
 OBJECT_ENTRY(CLSID_TOVTable, reportmodel::CTOVTable)
+OBJECT_ENTRY(CLSID_TOVParameterField, reportmodel::CTOVParameterField)
+OBJECT_ENTRY(CLSID_TOVValues, reportmodel::CTOVValues)
+OBJECT_ENTRY(CLSID_TOVParameterDiscreteValue, reportmodel::CTOVParameterDiscreteValue)
+OBJECT_ENTRY(CLSID_TOVParameterRangeValue, reportmodel::CTOVParameterRangeValue)
+OBJECT_ENTRY(CLSID_TOVConnectionInfo, reportmodel::CTOVConnectionInfo)
+OBJECT_ENTRY(CLSID_TOVConnectionInfos, reportmodel::CTOVConnectionInfos)
 END_OBJECT_MAP()
 
 }  // namespace

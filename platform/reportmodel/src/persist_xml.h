@@ -14,5 +14,13 @@ using namespace ::comserver::persist;
 inline constexpr const char16_t* kTypeLOVField = u"Tolvane.ReportModel.LOVField";
 inline constexpr const char16_t* kTypeTOVFields = u"Tolvane.ReportModel.TOVFields";
 inline constexpr const char16_t* kTypeTOVDatabaseField = u"Tolvane.ReportModel.TOVDatabaseField";
+inline constexpr const char16_t* kTypeTOVParameterField = u"Tolvane.ReportModel.TOVParameterField";
+inline constexpr const char16_t* kTypeTOVValues = u"Tolvane.ReportModel.TOVValues";
+inline constexpr const char16_t* kTypeTOVDiscreteValue = u"Tolvane.ReportModel.TOVDiscreteValue";
+inline constexpr const char16_t* kTypeTOVRangeValue = u"Tolvane.ReportModel.TOVRangeValue";
+inline constexpr const char16_t* kTypeTOVPropertyBag = u"Tolvane.ReportModel.TOVPropertyBag";
+inline constexpr const char16_t* kTypeTOVCollection = u"Tolvane.ReportModel.TOVCollection";
+inline constexpr const char16_t* kTypeTOVConnectionInfo = u"Tolvane.ReportModel.TOVConnectionInfo";
+inline constexpr const char16_t* kTypeTOVConnections = u"Tolvane.ReportModel.TOVConnections";
 
 }  // namespace reportmodel::persist

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "win32/registry.h"
+#include "win32/text.h"
 
 namespace xmlserial::ox8 {
 
@@ -152,6 +153,49 @@ std::string decrypt(const std::string& text) {
     bytes = text;
     scramble(bytes, kVersionLegacy, key);
     return bytes;
+}
+
+HRESULT encryptText(std::u16string_view plain, std::u16string& scrambled) {
+    scrambled.clear();
+    if (plain.empty()) return S_OK;
+    BOOL usedDefault = FALSE;
+    const int n =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, plain.data(),
+                            static_cast<int>(plain.size()), nullptr, 0, nullptr, &usedDefault);
+    if (n <= 0 || usedDefault) return E_INVALIDARG;
+    std::string ansi(static_cast<std::size_t>(n), '\0');
+    usedDefault = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, plain.data(), static_cast<int>(plain.size()),
+                        ansi.data(), n, nullptr, &usedDefault);
+    std::string text;
+    const bool done = !usedDefault && encrypt(ansi, text);
+    std::fill(ansi.begin(), ansi.end(), '\0');
+    if (usedDefault) return E_INVALIDARG;
+    if (!done) return DISP_E_OVERFLOW;
+    scrambled.assign(text.begin(), text.end());
+    return S_OK;
+}
+
+HRESULT decryptText(std::u16string_view scrambled, std::u16string& plain) {
+    plain.clear();
+    if (scrambled.empty()) return S_OK;
+    std::string narrow(scrambled.size() * 2, '\0');
+    const int length =
+        WideCharToMultiByte(CP_ACP, 0, scrambled.data(), static_cast<int>(scrambled.size()),
+                            narrow.data(), static_cast<int>(narrow.size()), nullptr, nullptr);
+    if (length <= 0) return E_INVALIDARG;
+    narrow.resize(static_cast<std::size_t>(length));
+    std::string bytes = decrypt(narrow);
+    const std::size_t zero = bytes.find('\0');
+    if (zero != std::string::npos) bytes.resize(zero);
+    plain.assign(bytes.size(), u'\0');
+    const int n = bytes.empty()
+                      ? 0
+                      : MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                            plain.data(), static_cast<int>(plain.size()));
+    std::fill(bytes.begin(), bytes.end(), '\0');
+    plain.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return S_OK;
 }
 
 }  // namespace xmlserial::ox8

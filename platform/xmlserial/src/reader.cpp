@@ -68,25 +68,11 @@ HRESULT newBstr(std::u16string_view text, CComBSTR& out) {
     return out.m_str ? S_OK : E_OUTOFMEMORY;
 }
 
-// The plain text of an encrypted element's text (code page 1252 bytes up to the first zero).
+// The plain text of an encrypted element's text.
 HRESULT decryptText(const std::u16string& scrambled, CComBSTR& plain) {
-    std::string narrow(scrambled.size() * 2, '\0');
-    const int length =
-        WideCharToMultiByte(CP_ACP, 0, scrambled.data(), static_cast<int>(scrambled.size()),
-                            narrow.data(), static_cast<int>(narrow.size()), nullptr, nullptr);
-    if (length <= 0)
+    std::u16string wide;
+    if (FAILED(ox8::decryptText(scrambled, wide)))
         return reportError(E_INVALIDARG, kSource, u"An encrypted text is not readable.");
-    narrow.resize(static_cast<std::size_t>(length));
-    std::string bytes = ox8::decrypt(narrow);
-    const std::size_t zero = bytes.find('\0');
-    if (zero != std::string::npos) bytes.resize(zero);
-    std::u16string wide(bytes.size(), u'\0');
-    const int n = bytes.empty()
-                      ? 0
-                      : MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                            wide.data(), static_cast<int>(wide.size()));
-    std::fill(bytes.begin(), bytes.end(), '\0');
-    wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     const HRESULT hr = newBstr(wide, plain);
     std::fill(wide.begin(), wide.end(), u'\0');
     return hr;

@@ -23,27 +23,6 @@ LONG contextFlags(IXmlSerializationContext* context) {
     return flags;
 }
 
-// Text of code page 1252 only: any other character would be changed, not kept.
-HRESULT toAnsi(std::u16string_view text, std::string& out) {
-    out.clear();
-    if (text.empty()) return S_OK;
-    BOOL usedDefault = FALSE;
-    const int n =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
-                            static_cast<int>(text.size()), nullptr, 0, nullptr, &usedDefault);
-    if (n <= 0 || usedDefault)
-        return reportError(E_INVALIDARG, kSource,
-                           u"The text to encrypt holds characters outside code page 1252.");
-    out.resize(static_cast<std::size_t>(n));
-    usedDefault = FALSE;
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
-                        out.data(), n, nullptr, &usedDefault);
-    if (usedDefault)
-        return reportError(E_INVALIDARG, kSource,
-                           u"The text to encrypt holds characters outside code page 1252.");
-    return S_OK;
-}
-
 }  // namespace
 
 HRESULT CXmlSaxWriter::checkName(LPCOLESTR name) {
@@ -376,19 +355,16 @@ HRESULT CXmlSaxWriter::WriteEncryptedString(LPCOLESTR name, BSTR value,
     try {
         if (value == nullptr && (contextFlags(context) & XmlSerialization_OmitNulls) != 0)
             return S_OK;
-        std::string scrambled;
-        if (value != nullptr) {
-            std::string ansi;
-            hr = toAnsi(bstrView(value), ansi);
-            if (FAILED(hr)) return hr;
-            const bool done = ox8::encrypt(ansi, scrambled);
-            std::fill(ansi.begin(), ansi.end(), '\0');
-            if (!done)
-                return reportError(E_INVALIDARG, kSource, u"The text is too long to encrypt.");
-        }
+        std::u16string scrambled;
+        hr = ox8::encryptText(bstrView(value), scrambled);
+        if (hr == DISP_E_OVERFLOW)
+            return reportError(E_INVALIDARG, kSource, u"The text is too long to encrypt.");
+        if (FAILED(hr))
+            return reportError(hr, kSource,
+                               u"The text to encrypt holds characters outside code page 1252.");
         startTag(name);
         attribute(u"EncrAlgo", kEncryptionAlgorithm);
-        text(std::u16string(scrambled.begin(), scrambled.end()));
+        text(scrambled);
         endTag(name);
         return S_OK;
     } catch (...) {

@@ -89,7 +89,7 @@ TEST_F(ReportModelServer, RegistersEveryClassAndCreatesItByClassId) {
         {&CLSID_TOVStrings, &IID_ITOVStrings, "Tolvane.ReportModel.TOVStrings"},
         {&CLSID_TOVPropertyBag, &IID_ITOVPropertyBag, "Tolvane.ReportModel.TOVPropertyBag"},
         {&CLSID_TOVIndexedCollection, &IID_ITOVIndexedCollection,
-         "Tolvane.ReportModel.TOVIndexedCollection"},
+         "Tolvane.ReportModel.TOVCollection"},
         {&CLSID_TOVRowsetMetadata, &IID_ITOVRowsetMetadata,
          "Tolvane.ReportModel.TOVRowsetMetadata"},
         {&CLSID_TOVDatabase, &IID_ITOVDatabase, "Tolvane.ReportModel.TOVDatabase"},

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "atl/atlcom.h"
@@ -30,6 +31,17 @@ enum class MemberKind {
     Bool,         // through getLong and setLong: VARIANT_TRUE or VARIANT_FALSE
     Object,       // one object, or null
     ObjectItems,  // the items of a collection, one element each, in order
+    // Through getString and setString; written scrambled, never in clear.
+    EncryptedString,
+    // Through getValues and addValue: one value (an empty variant when unset), or one
+    // element for each value of a list, in order.
+    Variant,
+    VariantItems,
+    // Through getValues and addValue: texts (VT_BSTR, null kept), one element each.
+    StringItems,
+    // Through getEntries and addEntry: one element for each key, holding "Key" and
+    // "Value".
+    Entries,
 };
 
 struct Member {
@@ -44,16 +56,32 @@ class Members {
 public:
     virtual std::span<const Member> members() const = 0;
     virtual const char16_t* typeName() const = 0;
-    virtual ATL::CComBSTR getString(std::size_t index) = 0;
-    virtual void setString(std::size_t index, BSTR value) = 0;
-    virtual LONG getLong(std::size_t index) = 0;
-    virtual void setLong(std::size_t index, LONG value) = 0;
+    // The accessors of each kind of member; a class overrides those of the kinds its
+    // table holds (the others fail with E_UNEXPECTED: the table never reaches them).
+    virtual ATL::CComBSTR getString(std::size_t index);
+    virtual void setString(std::size_t index, BSTR value);
+    virtual LONG getLong(std::size_t index);
+    virtual void setLong(std::size_t index, LONG value);
     // A single member gives one entry (null when empty); items give one entry each.
-    virtual std::vector<ATL::CComPtr<IUnknown>> getObjects(std::size_t index) = 0;
+    virtual std::vector<ATL::CComPtr<IUnknown>> getObjects(std::size_t index);
     // value already offers the member's interface. A single member is replaced (null
     // clears it); items are appended.
-    virtual void setObject(std::size_t index, IUnknown* value) = 0;
-    virtual void clearItems(std::size_t index) = 0;
+    virtual void setObject(std::size_t index, IUnknown* value);
+    // Empties a member of items or entries; nothing for the other kinds.
+    virtual void clearItems(std::size_t index);
+    // Values and entries, for the members of those kinds. A single value is replaced;
+    // items and entries are appended (clearItems clears them).
+    virtual std::vector<ATL::CComVariant> getValues(std::size_t index);
+    virtual void addValue(std::size_t index, const VARIANT& value);
+    virtual std::vector<std::pair<ATL::CComBSTR, ATL::CComVariant>> getEntries(std::size_t index);
+    virtual void addEntry(std::size_t index, BSTR key, const VARIANT& value);
+
+    // The parts of an entry whose parse events have come, until its element ends.
+    struct PendingEntry {
+        ATL::CComBSTR key;
+        ATL::CComVariant value;
+    };
+    PendingEntry pending;
 
 protected:
     ~Members() = default;
@@ -76,6 +104,7 @@ HRESULT objectValue(Members& object, LPCOLESTR path, IUnknown* value);
 HRESULT stringValue(Members& object, LPCOLESTR path, BSTR value);
 HRESULT longValue(Members& object, LPCOLESTR path, LONG value);
 HRESULT boolValue(Members& object, LPCOLESTR path, VARIANT_BOOL value);
+HRESULT variantValue(Members& object, LPCOLESTR path, const VARIANT& value);
 HRESULT unexpectedValue();
 HRESULT supportedInterfaces(const ATL::_ATL_INTMAP_ENTRY* entries, ULONG* count, IID** iids);
 HRESULT newText(const char16_t* text, BSTR* out);
@@ -138,7 +167,9 @@ public:
     }
     HRESULT OnULongValue(LPCOLESTR, ULONG) override { return unexpectedValue(); }
     HRESULT OnDoubleValue(LPCOLESTR, double) override { return unexpectedValue(); }
-    HRESULT OnVariantValue(LPCOLESTR, VARIANT) override { return unexpectedValue(); }
+    HRESULT OnVariantValue(LPCOLESTR path, VARIANT value) override {
+        return variantValue(*this, path, value);
+    }
     HRESULT OnBoolValue(LPCOLESTR path, VARIANT_BOOL value) override {
         return boolValue(*this, path, value);
     }

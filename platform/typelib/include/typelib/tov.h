@@ -164,6 +164,8 @@ inline constexpr CLSID CLSID_TOVValues{
     0x097E8988, 0xA436, 0x4C63, {0x91, 0x60, 0xF2, 0x09, 0x12, 0xA9, 0x04, 0xAF}};
 inline constexpr CLSID CLSID_TOVParameterDiscreteValue{
     0xAED5F283, 0xCDFF, 0x4C99, {0x81, 0xCB, 0xD9, 0x62, 0xED, 0xF7, 0xC2, 0xF5}};
+inline constexpr CLSID CLSID_TOVParameterRangeValue{
+    0x5FA0FC6F, 0x56A7, 0x4D7A, {0xB8, 0x29, 0xE2, 0x5B, 0xAF, 0x04, 0x7E, 0x82}};
 inline constexpr CLSID CLSID_TOVPropertyBag{
     0x49C51511, 0x90B3, 0x494F, {0xA3, 0xA9, 0x77, 0xF1, 0xF1, 0xA8, 0x5A, 0x94}};
 inline constexpr CLSID CLSID_TOVIndexedCollection{
@@ -186,6 +188,15 @@ inline constexpr CLSID CLSID_TOVGroup{
     0x7FB62917, 0xD70F, 0x4679, {0x96, 0x40, 0xDC, 0x1B, 0xD7, 0x42, 0x7C, 0x1F}};
 inline constexpr CLSID CLSID_TOVFieldObject{
     0xB77C55F0, 0x5E22, 0x497F, {0xAB, 0x2C, 0xEB, 0xD5, 0x70, 0x1A, 0xF4, 0xD4}};
+// The record-batch family, in which rowsets travel, and the records they hold.
+inline constexpr CLSID CLSID_TOVRecordBatches{
+    0xC3B2ABE6, 0x59A6, 0x470A, {0x8F, 0x25, 0x06, 0xFE, 0x34, 0x7E, 0xC8, 0x91}};
+inline constexpr CLSID CLSID_TOVRecordBatch{
+    0x90D2FFEF, 0x2F79, 0x4CA2, {0xBE, 0xE1, 0x11, 0x18, 0x2A, 0x3D, 0x3C, 0x04}};
+inline constexpr CLSID CLSID_TOVRecords{
+    0x0062D417, 0x9F86, 0x424E, {0xA1, 0x54, 0xA7, 0x58, 0xDE, 0x0B, 0x0D, 0x48}};
+inline constexpr CLSID CLSID_TOVRecord{
+    0x64FD1D05, 0x8919, 0x47B5, {0x81, 0x8D, 0x60, 0x04, 0x59, 0x9B, 0x09, 0xAA}};
 // A report database (its tables collection) and a table, for hosts that build a database
 // of their own.
 inline constexpr CLSID CLSID_TOVDatabase{
@@ -353,6 +364,8 @@ protected:
 struct ITOVRecord : public IDispatch {
     virtual HRESULT get_Count(LONG* count) = 0;
     virtual HRESULT get_Item(LONG index, VARIANT* value) = 0;
+    // Appends a copy of a value, for those that build records.
+    virtual HRESULT Add(VARIANT value) = 0;
 
 protected:
     ~ITOVRecord() = default;
@@ -416,6 +429,8 @@ protected:
 struct ITOVRecordBatch : public IDispatch {
     // count 0: all records from first on.
     virtual HRESULT GetRecords(LONG first, LONG count, ITOVRecords** records) = 0;
+    // The batch's own collection, for those that fill it.
+    virtual HRESULT get_Records(ITOVRecords** records) = 0;
 
 protected:
     ~ITOVRecordBatch() = default;
