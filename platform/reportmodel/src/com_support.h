@@ -2,6 +2,8 @@
 // (error convention, text copies, internal objects, registration) and this server's names.
 #pragma once
 
+#include <vector>
+
 #include "comserver/server_support.h"
 
 namespace reportmodel {
@@ -11,6 +13,21 @@ using namespace ::comserver;
 // Raises a failed result of a call, for guarded() to return.
 inline void throwIfFailed(HRESULT hr) {
     if (FAILED(hr)) throw ATL::CAtlException(hr);
+}
+
+// The items of a 0-based collection (Count and Item), in order, as interface I. Throws.
+template <class I, class C>
+std::vector<ATL::CComPtr<I>> itemsOf(C* collection) {
+    LONG count = 0;
+    throwIfFailed(collection->get_Count(&count));
+    std::vector<ATL::CComPtr<I>> items;
+    items.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (LONG i = 0; i < count; ++i) {
+        ATL::CComPtr<I> item;
+        throwIfFailed(collection->get_Item(i, &item));
+        items.push_back(item);
+    }
+    return items;
 }
 
 // A copy of a value, a by-reference value stored as what it points at. Throws.

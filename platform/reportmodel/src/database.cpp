@@ -5,6 +5,44 @@
 
 namespace reportmodel {
 
+namespace {
+
+constexpr persist::Member kDatabaseMembers[] = {
+    {u"Table", persist::MemberKind::ObjectItems, &IID_ITOVTable},
+};
+
+constexpr persist::Member kTableMembers[] = {
+    {u"Alias", persist::MemberKind::String, nullptr},
+    {u"Name", persist::MemberKind::String, nullptr},
+    {u"Field", persist::MemberKind::ObjectItems, &IID_ITOVField},
+    {u"ConnectionInfo", persist::MemberKind::Object, &IID_ITOVConnectionInfo},
+};
+
+constexpr persist::Member kRowsetMetadataMembers[] = {
+    {u"Fields", persist::MemberKind::Object, &IID_ITOVFields},
+};
+
+// A copy of a collection member taken under the owner's lock, so that a load that replaces
+// the collection does not pull it away from a reader.
+template <class T, class I>
+ATL::CComPtr<I> held(T* self, const ATL::CComPtr<I>& member) {
+    typename T::ObjectLock lock(self);
+    return member;
+}
+
+// Replaces a collection member with a new empty one of class C.
+template <class C, class T, class I>
+void renew(T* self, ATL::CComPtr<I>& member) {
+    ATL::CComPtr<I> fresh;
+    persist::check(makeObject<C>(&fresh));
+    ATL::CComPtr<I> previous;  // released outside the lock
+    typename T::ObjectLock lock(self);
+    previous = member;
+    member = fresh;
+}
+
+}  // namespace
+
 // ---- CTOVTables ---------------------------------------------------------------------------
 
 HRESULT CTOVTables::get_Count(LONG* count) {
@@ -65,7 +103,25 @@ HRESULT CTOVDatabase::FinalConstruct() {
 
 HRESULT CTOVDatabase::get_Tables(ITOVTables** tables) {
     if (tables == nullptr) return E_POINTER;
+    ObjectLock lock(this);
     return m_tables.CopyTo(tables);
+}
+
+std::span<const persist::Member> CTOVDatabase::members() const {
+    return kDatabaseMembers;
+}
+
+std::vector<ATL::CComPtr<IUnknown>> CTOVDatabase::getObjects(std::size_t) {
+    const auto tables = itemsOf<ITOVTable>(held(this, m_tables).p);
+    return std::vector<ATL::CComPtr<IUnknown>>(tables.begin(), tables.end());
+}
+
+void CTOVDatabase::setObject(std::size_t, IUnknown* value) {
+    persist::check(held(this, m_tables)->Add(static_cast<ITOVTable*>(value)));
+}
+
+void CTOVDatabase::clearItems(std::size_t) {
+    renew<CTOVTables>(this, m_tables);
 }
 
 // ---- CTOVTable ----------------------------------------------------------------------------
@@ -110,6 +166,7 @@ HRESULT CTOVTable::put_Name(BSTR name) {
 
 HRESULT CTOVTable::get_Fields(ITOVFields** fields) {
     if (fields == nullptr) return E_POINTER;
+    ObjectLock lock(this);
     return m_fields.CopyTo(fields);
 }
 
@@ -125,6 +182,37 @@ HRESULT CTOVTable::put_ConnectionInfo(ITOVConnectionInfo* info) {
     previous = m_connectionInfo;
     m_connectionInfo = info;
     return S_OK;
+}
+
+std::span<const persist::Member> CTOVTable::members() const {
+    return kTableMembers;
+}
+
+ATL::CComBSTR CTOVTable::getString(std::size_t index) {
+    ATL::CComBSTR text;
+    persist::check(index == 0 ? get_Alias(&text) : get_Name(&text));
+    return text;
+}
+
+void CTOVTable::setString(std::size_t index, BSTR value) {
+    persist::check(index == 0 ? put_Alias(value) : put_Name(value));
+}
+
+std::vector<ATL::CComPtr<IUnknown>> CTOVTable::getObjects(std::size_t index) {
+    if (index == 3) return {ATL::CComPtr<IUnknown>(held(this, m_connectionInfo))};
+    const auto fields = itemsOf<ITOVField>(held(this, m_fields).p);
+    return std::vector<ATL::CComPtr<IUnknown>>(fields.begin(), fields.end());
+}
+
+void CTOVTable::setObject(std::size_t index, IUnknown* value) {
+    if (index == 3)
+        persist::check(put_ConnectionInfo(static_cast<ITOVConnectionInfo*>(value)));
+    else
+        persist::check(held(this, m_fields)->Add(static_cast<ITOVField*>(value)));
+}
+
+void CTOVTable::clearItems(std::size_t index) {
+    if (index == 2) renew<CTOVFields>(this, m_fields);
 }
 
 // ---- CTOVRowsetMetadata -------------------------------------------------------------------
@@ -147,6 +235,20 @@ HRESULT CTOVRowsetMetadata::put_Fields(ITOVFields* fields) {
     previous = m_fields;
     m_fields = fields;
     return S_OK;
+}
+
+std::span<const persist::Member> CTOVRowsetMetadata::members() const {
+    return kRowsetMetadataMembers;
+}
+
+std::vector<ATL::CComPtr<IUnknown>> CTOVRowsetMetadata::getObjects(std::size_t) {
+    return {ATL::CComPtr<IUnknown>(held(this, m_fields))};
+}
+
+void CTOVRowsetMetadata::setObject(std::size_t, IUnknown* value) {
+    ATL::CComPtr<ITOVFields> fields(static_cast<ITOVFields*>(value));
+    if (!fields) persist::check(makeObject<CTOVFields>(&fields));
+    persist::check(put_Fields(fields));
 }
 
 }  // namespace reportmodel

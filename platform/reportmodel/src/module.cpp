@@ -4,9 +4,12 @@
 #include "connection.h"
 #include "database.h"
 #include "fields.h"
+#include "group_path.h"
+#include "lov_context.h"
 #include "lov_field.h"
 #include "parameter_field.h"
 #include "parameter_values.h"
+#include "records.h"
 
 namespace {
 
@@ -28,6 +31,14 @@ OBJECT_ENTRY(CLSID_TOVParameterDiscreteValue, reportmodel::CTOVParameterDiscrete
 OBJECT_ENTRY(CLSID_TOVParameterRangeValue, reportmodel::CTOVParameterRangeValue)
 OBJECT_ENTRY(CLSID_TOVConnectionInfo, reportmodel::CTOVConnectionInfo)
 OBJECT_ENTRY(CLSID_TOVConnectionInfos, reportmodel::CTOVConnectionInfos)
+OBJECT_ENTRY(CLSID_TOVGroupPath, reportmodel::CTOVGroupPath)
+OBJECT_ENTRY(CLSID_TOVRecord, reportmodel::CTOVRecord)
+OBJECT_ENTRY(CLSID_TOVRecords, reportmodel::CTOVRecords)
+OBJECT_ENTRY(CLSID_TOVRecordBatch, reportmodel::CTOVRecordBatch)
+OBJECT_ENTRY(CLSID_TOVRecordBatches, reportmodel::CTOVRecordBatches)
+OBJECT_ENTRY(CLSID_TOVRecordStore, reportmodel::CTOVRecordStore)
+OBJECT_ENTRY(CLSID_LOVContext, reportmodel::CLOVContext)
+OBJECT_ENTRY(CLSID_LOVNode, reportmodel::CLOVNode)
 END_OBJECT_MAP()
 
 }  // namespace

@@ -22,5 +22,14 @@ inline constexpr const char16_t* kTypeTOVPropertyBag = u"Tolvane.ReportModel.TOV
 inline constexpr const char16_t* kTypeTOVCollection = u"Tolvane.ReportModel.TOVCollection";
 inline constexpr const char16_t* kTypeTOVConnectionInfo = u"Tolvane.ReportModel.TOVConnectionInfo";
 inline constexpr const char16_t* kTypeTOVConnections = u"Tolvane.ReportModel.TOVConnections";
+inline constexpr const char16_t* kTypeTOVGroupPath = u"Tolvane.ReportModel.TOVGroupPath";
+inline constexpr const char16_t* kTypeTOVRecord = u"Tolvane.ReportModel.TOVRecord";
+inline constexpr const char16_t* kTypeTOVRecords = u"Tolvane.ReportModel.TOVRecords";
+inline constexpr const char16_t* kTypeTOVRecordBatch = u"Tolvane.ReportModel.TOVRecordBatch";
+inline constexpr const char16_t* kTypeTOVRecordBatches = u"Tolvane.ReportModel.TOVRecordBatches";
+inline constexpr const char16_t* kTypeTOVRecordStore = u"Tolvane.ReportModel.TOVRecordStore";
+inline constexpr const char16_t* kTypeTOVDatabase = u"Tolvane.ReportModel.TOVDatabase";
+inline constexpr const char16_t* kTypeTOVTable = u"Tolvane.ReportModel.TOVTable";
+inline constexpr const char16_t* kTypeTOVRowsetMetadata = u"Tolvane.ReportModel.TOVRowsetMetadata";
 
 }  // namespace reportmodel::persist

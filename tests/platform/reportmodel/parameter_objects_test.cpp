@@ -244,11 +244,7 @@ protected:
 };
 
 TEST_F(ParameterObjects, EveryClassIsCreatableByClassIdProgIdAndTheObjectCreator) {
-    const struct {
-        const CLSID* clsid;
-        const IID* iid;
-        const char16_t* type;
-    } classes[] = {
+    const reportmodeltest::ClassCase classes[] = {
         {&CLSID_TOVConnectionInfo, &IID_ITOVConnectionInfo,
          u"Tolvane.ReportModel.TOVConnectionInfo"},
         {&CLSID_TOVConnectionInfos, &IID_ITOVConnectionInfos,
@@ -264,31 +260,7 @@ TEST_F(ParameterObjects, EveryClassIsCreatableByClassIdProgIdAndTheObjectCreator
         {&CLSID_TOVIndexedCollection, &IID_ITOVIndexedCollection,
          u"Tolvane.ReportModel.TOVCollection"},
     };
-    auto creator = create<IXmlObjectCreator>(CLSID_XmlObjectCreator);
-    for (const auto& c : classes) {
-        const std::string name = win32::toUtf8(c.type);
-        CComPtr<IUnknown> byId = create<IUnknown>(*c.clsid);
-        CComPtr<IUnknown> typed;
-        EXPECT_EQ(byId->QueryInterface(*c.iid, reinterpret_cast<void**>(&typed)), S_OK) << name;
-        CComQIPtr<ISupportErrorInfo> support(byId);
-        ASSERT_TRUE(support) << name;
-        EXPECT_EQ(support->InterfaceSupportsErrorInfo(*c.iid), S_OK) << name;
-
-        CLSID clsid{};
-        EXPECT_EQ(CLSIDFromProgID(c.type, &clsid), S_OK) << name;
-        EXPECT_TRUE(IsEqualGUID(clsid, *c.clsid)) << name;
-        CComBSTR typeName;
-        CComQIPtr<IOVXmlSerialize>(byId)->GetTypeName(&typeName);
-        EXPECT_EQ(text(typeName), name);
-
-        CComPtr<IUnknown> made;
-        ASSERT_EQ(creator->CreateObject(CComBSTR(c.type), CComBSTR(u"1"), IID_IUnknown,
-                                        reinterpret_cast<void**>(&made)),
-                  S_OK)
-            << name;
-        typed.Release();
-        EXPECT_EQ(made->QueryInterface(*c.iid, reinterpret_cast<void**>(&typed)), S_OK) << name;
-    }
+    for (const auto& c : classes) reportmodeltest::expectCreatable(c);
 }
 
 TEST_F(ParameterObjects, PropertyBagAnswersAnAbsentKey) {

@@ -40,6 +40,42 @@ ATL::CComPtr<I> createByProgId(const char16_t* progId) {
     return create<I>(clsid);
 }
 
+// A class of the server as a host and the serializer see it: created by class id and
+// offering its interface with error information, found by its ProgID, which is also its
+// persisted type name, and made by the object creator from that name.
+struct ClassCase {
+    const CLSID* clsid;
+    const IID* iid;
+    const char16_t* type;
+};
+
+inline void expectCreatable(const ClassCase& c) {
+    const std::string name = win32::toUtf8(c.type);
+    ATL::CComPtr<IUnknown> byId = create<IUnknown>(*c.clsid);
+    ASSERT_TRUE(byId) << name;
+    ATL::CComPtr<IUnknown> typed;
+    EXPECT_EQ(byId->QueryInterface(*c.iid, reinterpret_cast<void**>(&typed)), S_OK) << name;
+    ATL::CComQIPtr<ISupportErrorInfo> support(byId);
+    ASSERT_TRUE(support) << name;
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(*c.iid), S_OK) << name;
+    CLSID clsid{};
+    EXPECT_EQ(CLSIDFromProgID(c.type, &clsid), S_OK) << name;
+    EXPECT_TRUE(IsEqualGUID(clsid, *c.clsid)) << name;
+    ATL::CComQIPtr<IOVXmlSerialize> serialize(byId);
+    ASSERT_TRUE(serialize) << name;
+    ATL::CComBSTR typeName;
+    serialize->GetTypeName(&typeName);
+    EXPECT_EQ(typeName.m_str ? win32::toUtf8(typeName.m_str) : std::string(), name);
+    auto creator = create<IXmlObjectCreator>(CLSID_XmlObjectCreator);
+    ATL::CComPtr<IUnknown> made;
+    ASSERT_EQ(creator->CreateObject(ATL::CComBSTR(c.type), ATL::CComBSTR(u"1"), IID_IUnknown,
+                                    reinterpret_cast<void**>(&made)),
+              S_OK)
+        << name;
+    typed.Release();
+    EXPECT_EQ(made->QueryInterface(*c.iid, reinterpret_cast<void**>(&typed)), S_OK) << name;
+}
+
 // The object written by the serializer component (options 7) into a memory stream and read
 // back by a new one with an object creator, as objects travel as octets. xml receives the
 // text written.
