@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -201,6 +202,17 @@ protected:
     void SetUp() override {
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
         ASSERT_EQ(reportmodeltest::registerServers(), S_OK);
+        ASSERT_NO_FATAL_FAILURE(writeData());
+        start();
+        int argc = 0;
+        m_orb = orb::CORBA_ORB_init(argc, nullptr, "", "4.2");
+        CORBA::Object_var object = m_orb->string_to_object(m_ior.c_str());
+        m_lov = KTI::KTIovlov::ovlov::_narrow(object);
+        ASSERT_FALSE(CORBA::is_nil(m_lov));
+    }
+
+    // The repository, its setting, the data files and the server list.
+    virtual void writeData() {
         const auto repo = m_dir.path() / "repository.db";
         {
             enterprise::RepositoryWriter writer(repo);
@@ -219,12 +231,6 @@ protected:
                "server geo file=places.db\n"
                "server VAULT file=places.db user=ana password-sha256="
             << digest << "\nserver lang file=words.db\n";
-        start();
-        int argc = 0;
-        m_orb = orb::CORBA_ORB_init(argc, nullptr, "", "4.2");
-        CORBA::Object_var object = m_orb->string_to_object(m_ior.c_str());
-        m_lov = KTI::KTIovlov::ovlov::_narrow(object);
-        ASSERT_FALSE(CORBA::is_nil(m_lov));
     }
 
     void TearDown() override {
@@ -560,6 +566,42 @@ TEST_F(RealLists, UnknownTokenListOrSessionFailsWithItsText) {
     const CORBA::Long handle = open(u"Places");
     EXPECT_EQ(m_lov->terminationEx(handle, err.out()), 0);
     EXPECT_EQ(m_lov->terminationEx(handle, err.out()), -1);
+}
+
+// The demo's own files: its repository description, its data made by ovstandin-data from
+// its SQL, and its server list, as the demo puts them together.
+class DemoLists : public RealLists {
+protected:
+    void writeData() override {
+        const std::filesystem::path scripts = OVLOV_SOURCE_DIR "/scripts";
+        const auto repo = m_dir.path() / "repository.db";
+        {
+            enterprise::RepositoryWriter writer(repo);
+            enterprise::loadDescriptionFile(writer, scripts / "demo-repository.txt");
+        }
+        ASSERT_EQ(
+            enterprise::writeRepositoryPath(HKEY_CURRENT_USER, win32::fromUtf8(repo.string())),
+            ERROR_SUCCESS);
+        const std::string make = std::string(OVLOV_STANDIN_DATA_TOOL) + " " +
+                                 (m_dir.path() / "places.db").string() + " " +
+                                 (scripts / "demo-places.sql").string();
+        ASSERT_EQ(std::system(make.c_str()), 0);
+        std::filesystem::copy_file(scripts / "demo-servers.txt", m_dir.path() / "servers.txt");
+    }
+};
+
+TEST_F(DemoLists, TheDemoListServesItsLevels) {
+    const CORBA::Long handle = open(u"DemoPlacesLOV", "demo-logon-tokenSERVER");
+    ASSERT_GE(handle, 0);
+    Fetch countries = fetch(handle, {u"Country", u"CountryCode"}, {});
+    ASSERT_EQ(countries.result, 0) << countries.message;
+    EXPECT_EQ(countries.rows,
+              (std::vector<std::string>{"France|FR", "Germany|DE", "Italy|IT", "Spain|ES"}));
+    Fetch cities = fetch(handle, {u"City", u"PostalCode", u"Population"},
+                         {u"Country[Germany]", u"Region[Bayern]"});
+    ASSERT_EQ(cities.result, 0) << cities.message;
+    EXPECT_EQ(cities.rows,
+              (std::vector<std::string>{"München|80331|1512491", "Nürnberg|90402|523026"}));
 }
 
 TEST(StandInServerList, ReadsItsEntriesAndNamesABadLine) {

@@ -253,7 +253,7 @@ std::vector<WireConnection> readConnections(const Octets& octets) {
         {
             CComBSTR password;
             check(info->get_Password(&password), "reading a password");
-            c.password = text(password);
+            if (password.m_str) c.password.assign(password.m_str, password.Length());
             for (UINT k = 0; password.m_str && k < password.Length(); ++k) password.m_str[k] = 0;
         }
         CComPtr<ITOVPropertyBag> bag;
