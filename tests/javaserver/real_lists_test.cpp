@@ -258,6 +258,10 @@ protected:
         const std::string ior = (m_dir.path() / (std::to_string(getpid()) + ".IOR")).string();
         setenv("JAVASERVER_STANDIN_SERVERS", (m_dir.path() / "servers.txt").c_str(), 1);
         setenv("JAVASERVER_STANDIN_LOG", logFile().c_str(), 1);
+        if (!m_script.empty()) {
+            std::ofstream(m_dir.path() / "script.txt") << m_script;
+            setenv("JAVASERVER_STANDIN_SCRIPT", (m_dir.path() / "script.txt").c_str(), 1);
+        }
         std::u16string line = win32::fromUtf8(std::string(OVLOV_STANDIN_JAVA_DIR) +
                                               "/java -DrefFile=" + ior + " Main");
         STARTUPINFOW startup{};
@@ -266,6 +270,7 @@ protected:
                                    nullptr, &startup, &m_process));
         unsetenv("JAVASERVER_STANDIN_SERVERS");
         unsetenv("JAVASERVER_STANDIN_LOG");
+        unsetenv("JAVASERVER_STANDIN_SCRIPT");
         // The file appears whole once the server listens (or never, when it ended).
         while (!std::filesystem::exists(ior)) {
             DWORD code = STILL_ACTIVE;
@@ -410,6 +415,7 @@ protected:
     }
 
     testsupport::TempDir m_dir;
+    std::string m_script;  // a script beside the real lists, when not empty
     PROCESS_INFORMATION m_process{};
     std::string m_ior;
     CORBA::ORB_ptr m_orb = CORBA::ORB::_nil();
@@ -602,6 +608,22 @@ TEST_F(DemoLists, TheDemoListServesItsLevels) {
     ASSERT_EQ(cities.result, 0) << cities.message;
     EXPECT_EQ(cities.rows,
               (std::vector<std::string>{"München|80331|1512491", "Nürnberg|90402|523026"}));
+}
+
+// The script's faults still apply beside the real lists: the second rowset never comes.
+class RealListsWithAScript : public RealLists {
+protected:
+    void SetUp() override {
+        m_script = "getNextRowset\ngetNextRowset crash\n";
+        RealLists::SetUp();
+    }
+};
+
+TEST_F(RealListsWithAScript, ItsCrashEndsTheServerMidRequest) {
+    const CORBA::Long handle = open(u"Places");
+    ASSERT_GE(handle, 0);
+    EXPECT_THROW(fetch(handle, {u"Country"}, {}), CORBA::SystemException);
+    EXPECT_NE(log().find("EXIT crash getNextRowset"), std::string::npos) << log();
 }
 
 TEST(StandInServerList, ReadsItsEntriesAndNamesABadLine) {
