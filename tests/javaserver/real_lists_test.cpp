@@ -486,6 +486,13 @@ TEST_F(RealLists, ValuesAndNamesThatLookLikeSqlStayData) {
         EXPECT_EQ(refused.result, -1) << win32::toUtf8(element);
         EXPECT_EQ(refused.errCode, -1);
     }
+    // Only the level's field and its description fields are read.
+    for (const std::u16string& other : {std::u16string(u"City"), std::u16string(u"RegionCode")}) {
+        Fetch refused = fetch(handle, {u"Country", other}, {});
+        EXPECT_EQ(refused.result, -1) << win32::toUtf8(other);
+        EXPECT_NE(refused.message.find("is no field of the level Country"), std::string::npos)
+            << refused.message;
+    }
     // The table is intact after all of it.
     Fetch again = fetch(handle, {u"Country"}, {});
     EXPECT_EQ(again.rows.size(), 4u);

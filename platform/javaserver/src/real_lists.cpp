@@ -202,6 +202,13 @@ Answer RealLists::createRowsets(std::int32_t session, const std::vector<Octets>&
         if (!level) return failure("no level of the list is " + utf8(requested.front().name));
         std::vector<std::u16string> columns;
         for (const WireField& f : requested) {
+            // Only the level's own field and its description fields are read.
+            const bool ofLevel = f.name == level->field.name ||
+                                 std::any_of(level->descriptions.begin(), level->descriptions.end(),
+                                             [&](const WireField& d) { return d.name == f.name; });
+            if (!ofLevel)
+                return failure("the field " + utf8(f.name) + " is no field of the level " +
+                               utf8(level->field.name));
             if (!sameTextIgnoringCase(f.tableAlias, level->field.tableAlias))
                 return failure("the field " + utf8(f.name) + " is not of the table " +
                                utf8(level->field.tableAlias));
