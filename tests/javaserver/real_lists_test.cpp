@@ -246,8 +246,15 @@ protected:
         m_lov = KTI::KTIovlov::ovlov::_nil();
         orb::OBRelease(m_orb);
         if (m_process.hProcess) {
-            if (WaitForSingleObject(m_process.hProcess, 20000) != WAIT_OBJECT_0)
+            if (WaitForSingleObject(m_process.hProcess, 20000) != WAIT_OBJECT_0) {
+                ADD_FAILURE() << "the stand-in did not end";
                 TerminateProcess(m_process.hProcess, 1);
+            } else if (m_script.empty()) {
+                // It ended cleanly (in the sanitizer build: without leaks).
+                DWORD code = STILL_ACTIVE;
+                GetExitCodeProcess(m_process.hProcess, &code);
+                EXPECT_EQ(code, 0u) << log();
+            }
             CloseHandle(m_process.hProcess);
             CloseHandle(m_process.hThread);
         }
