@@ -1,5 +1,7 @@
 #include "real_lists.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 
 #include "enterprise/repository_setting.h"
@@ -48,6 +50,12 @@ bool splitElement(const std::u16string& element, std::u16string& field, std::u16
     return true;
 }
 
+// Digests run on ORB threads, which may outlive main: their crypto state goes when the call
+// ends, not in a thread-exit hook that may run after the library's clean-up at process exit.
+struct CryptoThreadScope {
+    ~CryptoThreadScope() { OPENSSL_thread_stop(); }
+};
+
 }  // namespace
 
 RealLists::RealLists(ServerList settings) : m_settings(std::move(settings)) {}
@@ -67,6 +75,7 @@ Answer RealLists::inSession(std::int32_t handle, F&& work) {
 }
 
 Answer RealLists::initialization(const std::u16string& token, const std::u16string& cuid) {
+    CryptoThreadScope crypto;
     try {
         std::filesystem::path repository;
         if (m_settings.repository) {
@@ -155,6 +164,7 @@ Answer RealLists::getConnectionInfos(std::int32_t session) {
 }
 
 Answer RealLists::putConnectionInfos(std::int32_t session, const Octets& connections) {
+    CryptoThreadScope crypto;
     return inSession(session, [&](Session& s) {
         const ServerEntry* entry = server(s);
         // A logon that does not fit is taken without effect: the next createRowsets asks again.
