@@ -71,6 +71,10 @@ Answer RealLists::inSession(std::int32_t handle, F&& work) {
         return failure(e.what());
     } catch (const WireError& e) {
         return failure(e.what());
+    } catch (const std::exception& e) {
+        return failure(std::string("the stand-in failed: ") + e.what());
+    } catch (...) {
+        return failure("the stand-in failed");
     }
 }
 
@@ -94,8 +98,10 @@ Answer RealLists::initialization(const std::u16string& token, const std::u16stri
         a.handle = m_nextHandle++;
         m_sessions[a.handle].list = std::move(*list);
         return a;
-    } catch (const ListError& e) {
+    } catch (const std::exception& e) {
         return failure(e.what());
+    } catch (...) {
+        return failure("the stand-in failed");
     }
 }
 
