@@ -1,10 +1,12 @@
 // The stand-in Java server. The launcher starts it as it starts the Java runtime; it
 // publishes its JavaServer object in the IOR file named by -DrefFile= and answers from the
 // script named by JAVASERVER_STANDIN_SCRIPT, recording what it receives in the file named by
-// JAVASERVER_STANDIN_LOG. It ends on shutdownServer, when its host process is gone, or when
-// it has been idle for -DjavaServerTimeout= seconds. JAVASERVER_STANDIN_WATCH_HOST=0 turns
-// the watch on the host off, as a Java server has none: then only shutdownServer and the idle
-// time end it.
+// JAVASERVER_STANDIN_LOG. With JAVASERVER_STANDIN_SERVERS naming a server list
+// (server_list.h) it serves real lists from the repository store and the servers' SQLite
+// files instead; the script's exit-at, crash, delay and raise= still apply. It ends on
+// shutdownServer, when its host process is gone, or when it has been idle for -DjavaServerTimeout=
+// seconds. JAVASERVER_STANDIN_WATCH_HOST=0 turns the watch on the host off, as a Java server has
+// none: then only shutdownServer and the idle time end it.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -13,12 +15,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "call_log.h"
+#include "com/objbase.h"
 #include "options.h"
 #include "orb/orb.h"
+#include "real_lists.h"
 #include "script.h"
 #include "servant.h"
 
@@ -90,6 +95,30 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    std::unique_ptr<standin::RealLists> lists;
+    std::string serversPath = environment("JAVASERVER_STANDIN_SERVERS");
+    if (!serversPath.empty()) {
+        standin::ServerList servers;
+        std::string error;
+        if (!standin::ServerList::load(serversPath, servers, error)) {
+            log.line("EXIT bad server list: " + error);
+            return 2;
+        }
+        // The report-model objects travel through the serializer component, by activation.
+        if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {
+            log.line("EXIT no COM");
+            return 2;
+        }
+        lists = std::make_unique<standin::RealLists>(std::move(servers));
+        log.line("LISTS real");
+    }
+    struct ComScope {
+        bool active;
+        ~ComScope() {
+            if (active) CoUninitialize();
+        }
+    } comScope{lists != nullptr};
+
     switch (script.iorMode()) {
         case standin::IorMode::None:
             log.line("EXIT no IOR file");
@@ -110,7 +139,7 @@ int main(int argc, char** argv) {
         CORBA::Object_var rootObject = orb->resolve_initial_references("RootPOA");
         PortableServer::POA_var poa = PortableServer::POA::_narrow(rootObject);
         PortableServer::Servant_var<standin::StandInServant> servant(
-            new standin::StandInServant(script, log));
+            new standin::StandInServant(script, log, lists.get()));
         PortableServer::ObjectId_var id = poa->activate_object(servant.in());
         CORBA::Object_var reference = poa->id_to_reference(id);
         CORBA::String_var ior = orb->object_to_string(reference);

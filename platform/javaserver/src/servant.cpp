@@ -81,6 +81,38 @@ ErrorInfo* makeError(const Rule& rule) {
     return info;
 }
 
+// A real-list answer: its octets (when out is given), its error report, its result.
+CORBA::Long send(const Answer& answer, KTI::KTIovlov::ErrorInfo_out err,
+                 KTI::KTIovlov::SeqOctet_out* out = nullptr) {
+    if (out) {
+        auto* seq = new SeqOctet;
+        seq->length(static_cast<CORBA::ULong>(answer.out.size()));
+        if (!answer.out.empty())
+            std::memcpy(seq->get_buffer(), answer.out.data(), answer.out.size());
+        *out = seq;
+    }
+    ErrorNode node;
+    node.code = answer.errCode;
+    node.message = answer.message;
+    auto* info = new ErrorInfo;
+    fillError(*info, node);
+    err = info;
+    return answer.result;
+}
+
+Octets bytes(const SeqOctet& value) {
+    return Octets(value.get_buffer(), value.get_buffer() + value.length());
+}
+
+// The octets of a secret are wiped once they are read.
+struct WipedOctets {
+    Octets data;
+    ~WipedOctets() {
+        volatile std::uint8_t* p = data.data();
+        for (std::size_t i = 0; i < data.size(); ++i) p[i] = 0;
+    }
+};
+
 CORBA::WChar* emptyText() {
     return orb::wstringDup(u"");
 }
@@ -106,8 +138,8 @@ private:
     StandInServant& m_servant;
 };
 
-StandInServant::StandInServant(Script& script, CallLog& log)
-    : m_script(script), m_log(log), m_lastCall(std::chrono::steady_clock::now()) {}
+StandInServant::StandInServant(Script& script, CallLog& log, RealLists* lists)
+    : m_script(script), m_log(log), m_lists(lists), m_lastCall(std::chrono::steady_clock::now()) {}
 
 bool StandInServant::waitForShutdown(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_mutex);
@@ -293,7 +325,7 @@ CORBA::Long StandInServant::termination(CORBA::Long sessionHandle) {
 
 // ovlov, Ex generation
 
-CORBA::Long StandInServant::initializationEx(const CORBA::WChar* /*enterpriseToken*/,
+CORBA::Long StandInServant::initializationEx(const CORBA::WChar* enterpriseToken,
                                              const CORBA::WChar* reportInstanceCuid,
                                              const CORBA::WChar* servantName,
                                              CORBA::Long& sessionHandle,
@@ -303,6 +335,12 @@ CORBA::Long StandInServant::initializationEx(const CORBA::WChar* /*enterpriseTok
                       "enterpriseToken=\"****\" reportInstanceCuid=" + text(reportInstanceCuid) +
                           " servantName=" + text(servantName),
                       true);
+    if (m_lists) {
+        Answer a = m_lists->initialization(orb::toSWCharString(enterpriseToken).str(),
+                                           orb::toSWCharString(reportInstanceCuid).str());
+        sessionHandle = a.handle;
+        return send(a, err);
+    }
     sessionHandle = rule.handle ? *rule.handle : m_nextHandle++;
     err = makeError(rule);
     return rule.result;
@@ -313,6 +351,7 @@ CORBA::Long StandInServant::getDbSchema(CORBA::Long sessionHandle,
                                         KTI::KTIovlov::ErrorInfo_out err) {
     CallScope scope(*this);
     Rule rule = enter("getDbSchema", sessionHandle, "sessionHandle=" + number(sessionHandle), true);
+    if (m_lists) return send(m_lists->getDbSchema(sessionHandle), err, &schema);
     schema = makeOctets(rule);
     err = makeError(rule);
     return rule.result;
@@ -327,6 +366,12 @@ CORBA::Long StandInServant::createRowsets(CORBA::Long sessionHandle,
                       "sessionHandle=" + number(sessionHandle) + " groupPaths=" +
                           groupPathsText(groupPaths) + " rowsetMeta=" + octets(rowsetMeta),
                       true);
+    if (m_lists) {
+        std::vector<Octets> paths;
+        for (CORBA::ULong i = 0; i < groupPaths.length(); ++i)
+            paths.push_back(bytes(groupPaths[i]));
+        return send(m_lists->createRowsets(sessionHandle, paths, bytes(rowsetMeta)), err);
+    }
     err = makeError(rule);
     return rule.result;
 }
@@ -337,6 +382,7 @@ CORBA::Long StandInServant::setMaximumRecords(CORBA::Long sessionHandle, CORBA::
     Rule rule =
         enter("setMaximumRecords", sessionHandle,
               "sessionHandle=" + number(sessionHandle) + " maxRecords=" + number(maxRecords), true);
+    if (m_lists) return send(m_lists->setMaximumRecords(sessionHandle, maxRecords), err);
     err = makeError(rule);
     return rule.result;
 }
@@ -348,6 +394,11 @@ CORBA::Long StandInServant::getNextRowset(CORBA::Long sessionHandle,
     CallScope scope(*this);
     Rule rule =
         enter("getNextRowset", sessionHandle, "sessionHandle=" + number(sessionHandle), true);
+    if (m_lists) {
+        Answer a = m_lists->getNextRowset(sessionHandle);
+        moreRowsets = a.more;
+        return send(a, err, &rowset);
+    }
     rowset = makeOctets(rule);
     moreRowsets = rule.more;
     err = makeError(rule);
@@ -360,6 +411,7 @@ CORBA::Long StandInServant::getConnectionInfosForMissingInfo(
     CallScope scope(*this);
     Rule rule = enter("getConnectionInfosForMissingInfo", sessionHandle,
                       "sessionHandle=" + number(sessionHandle), true);
+    if (m_lists) return send(m_lists->getConnectionInfos(sessionHandle), err, &connectionInfos);
     connectionInfos = makeOctets(rule);
     err = makeError(rule);
     return rule.result;
@@ -373,6 +425,10 @@ CORBA::Long StandInServant::putConnectionInfosForMissingInfo(CORBA::Long session
         "putConnectionInfosForMissingInfo", sessionHandle,
         "sessionHandle=" + number(sessionHandle) + " connectionInfos=" + octets(connectionInfos),
         true);
+    if (m_lists) {
+        WipedOctets secret{bytes(connectionInfos)};
+        return send(m_lists->putConnectionInfos(sessionHandle, secret.data), err);
+    }
     err = makeError(rule);
     return rule.result;
 }
@@ -383,6 +439,7 @@ CORBA::Long StandInServant::getParamsForMissingInfo(CORBA::Long sessionHandle,
     CallScope scope(*this);
     Rule rule = enter("getParamsForMissingInfo", sessionHandle,
                       "sessionHandle=" + number(sessionHandle), true);
+    if (m_lists) return send(m_lists->getParams(sessionHandle), err, &params);
     params = makeOctets(rule);
     err = makeError(rule);
     return rule.result;
@@ -395,6 +452,7 @@ CORBA::Long StandInServant::putParamValuesForMissingInfo(CORBA::Long sessionHand
     Rule rule = enter(
         "putParamValuesForMissingInfo", sessionHandle,
         "sessionHandle=" + number(sessionHandle) + " paramValues=" + octets(paramValues), true);
+    if (m_lists) return send(m_lists->putParamValues(sessionHandle, bytes(paramValues)), err);
     err = makeError(rule);
     return rule.result;
 }
@@ -404,6 +462,7 @@ CORBA::Long StandInServant::terminationEx(CORBA::Long sessionHandle,
     CallScope scope(*this);
     Rule rule =
         enter("terminationEx", sessionHandle, "sessionHandle=" + number(sessionHandle), true);
+    if (m_lists) return send(m_lists->termination(sessionHandle), err);
     err = makeError(rule);
     return rule.result;
 }

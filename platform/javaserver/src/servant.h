@@ -1,5 +1,5 @@
 // The stand-in's one object: JavaServer with its ovlov and DbDLL bases, answering as the
-// script says and recording every call.
+// script says (or, with real lists, from the real lists) and recording every call.
 #pragma once
 
 #include <atomic>
@@ -12,13 +12,16 @@
 
 #include "KTIjavaserver.hh"
 #include "call_log.h"
+#include "real_lists.h"
 #include "script.h"
 
 namespace standin {
 
 class StandInServant : public POA_KTI::KTIjavaserver::JavaServer {
 public:
-    StandInServant(Script& script, CallLog& log);
+    // lists: the real-list mode, which answers the Ex operations of ovlov; null: the script
+    // answers every call. The script's exit-at, crash, delay and raise= apply in both modes.
+    StandInServant(Script& script, CallLog& log, RealLists* lists = nullptr);
 
     // Blocks until shutdownServer was called or the time has passed; true for the former.
     bool waitForShutdown(std::chrono::milliseconds timeout);
@@ -234,6 +237,7 @@ private:
 
     Script& m_script;
     CallLog& m_log;
+    RealLists* m_lists;
     std::atomic<std::uint64_t> m_calls{0};
     std::atomic<std::uint64_t> m_servantCalls{0};
     std::atomic<std::int32_t> m_nextHandle{1};
