@@ -187,9 +187,7 @@ TEST_F(NXLOVObject, SlotsThatLaterPathsFillAnswerNotImplemented) {
         EXPECT_EQ((source.p->*slot)(), E_NOTIMPL);
     VARIANT_BOOL equal = VARIANT_TRUE;
     EXPECT_EQ(source->Equals(source, &equal), E_NOTIMPL);
-    ITOVCursor* cursor = reinterpret_cast<ITOVCursor*>(1);
-    EXPECT_EQ(source->GetValues(nullptr, nullptr, &cursor), E_NOTIMPL);
-    EXPECT_EQ(cursor, nullptr);
+    EXPECT_EQ(source->GetValues(nullptr, nullptr, nullptr), E_POINTER);
     ATL::CComPtr<ILOVReport> report;
     ASSERT_EQ(source.QueryInterface(&report), S_OK);
     EXPECT_EQ(report->CreateDocument(nullptr, nullptr), E_NOTIMPL);
@@ -199,8 +197,6 @@ TEST_F(NXLOVObject, SlotsThatLaterPathsFillAnswerNotImplemented) {
     EXPECT_EQ(data->GetReportData(nullptr, nullptr, nullptr, nullptr, &store), E_NOTIMPL);
     ATL::CComPtr<IJavaServer> javaServer;
     ASSERT_EQ(source.QueryInterface(&javaServer), S_OK);
-    EXPECT_EQ(javaServer->StartUp(), E_NOTIMPL);
-    EXPECT_EQ(javaServer->ShutDown(), E_NOTIMPL);
     ATL::CComPtr<ISPersistXml> persist;
     ASSERT_EQ(source.QueryInterface(&persist), S_OK);
     EXPECT_EQ(persist->Save(nullptr, 0, nullptr), E_INVALIDARG);

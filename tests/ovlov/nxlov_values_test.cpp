@@ -1,0 +1,146 @@
+// Values of the NX data source through the stand-in Java server across the ORB: the calls of
+// one request in their order, a second request in the same session, the cursor's counting
+// across rowsets and at the LOV maximum, and the traces of the path.
+#include "nx_values_fixture.h"
+
+namespace {
+
+using namespace nxvalues;
+
+const std::vector<std::string> kFirstRequest = {
+    "initializationEx", "getDbSchema",   "getConnectionInfosForMissingInfo",
+    "getParamsForMissingInfo", "setMaximumRecords", "createRowsets", "getNextRowset"};
+
+TEST_F(NXValuesTest, OneRequestInOrderThenASecondInTheSameSession) {
+    script("initializationEx handle=7\n"
+           "getDbSchema outhex=" + geographyDatabaseHex() + "\n"
+           "getNextRowset more=1 outhex=" + rowsetOf(2, "a") + "\n"
+           "getNextRowset more=0 outhex=" + rowsetOf(2, "b") + "\n");
+    ATL::CComPtr<ILOVDataSource> source = dataSource();
+    ATL::CComPtr<ITOVCursor> cursor;
+    ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK) << log();
+    ASSERT_TRUE(cursor);
+    EXPECT_EQ(servantCalls(), kFirstRequest);
+    EXPECT_EQ(readAll(cursor), (std::vector<std::string>{"a1", "a2", "b1", "b2"}));
+    EXPECT_EQ(servantCalls().back(), "getNextRowset");
+    for (const std::string& call : calls("getNextRowset")) EXPECT_EQ(call, "sessionHandle=7");
+    for (const std::string& call : calls("setMaximumRecords"))
+        EXPECT_EQ(call, "sessionHandle=7 maxRecords=1000");
+
+    // The same session: no second initializationEx.
+    ATL::CComPtr<ITOVCursor> again;
+    ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &again), S_OK);
+    std::vector<std::string> expected = kFirstRequest;
+    expected.push_back("getNextRowset");
+    expected.insert(expected.end(), kFirstRequest.begin() + 1, kFirstRequest.end());
+    EXPECT_EQ(servantCalls(), expected);
+    EXPECT_EQ(readAll(again), (std::vector<std::string>{"b1", "b2"}));
+
+    // Released with its session open: terminationEx once.
+    cursor.Release();
+    again.Release();
+    source.Release();
+    EXPECT_EQ(calls("terminationEx"), (std::vector<std::string>{"sessionHandle=7"}));
+}
+
+// How a host moves through the rowsets of one request.
+struct CountCase {
+    const char* name;
+    std::vector<std::pair<int, bool>> rowsets;  // records, more rowsets after it
+    int maximum;                                // 0: the default maximum
+    // Each MoveNext: 1 true, 0 false; then the record number after it.
+    std::vector<std::pair<int, LONG>> moves;
+    bool eofAtStart;
+};
+
+const CountCase kCountCases[] = {
+    {"maximum 3 over 5", {{5, false}}, 3, {{1, 1}, {1, 2}, {1, 3}, {0, 3}, {0, 3}}, false},
+    {"two rowsets of 2", {{2, true}, {2, false}}, 0, {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {0, 4}}, false},
+    {"an empty first rowset", {{0, true}, {2, false}}, 0, {{1, 1}, {1, 2}, {0, 2}}, false},
+    {"an empty rowset between", {{1, true}, {0, true}, {1, false}}, 0, {{1, 1}, {1, 2}, {0, 2}},
+     false},
+    {"an empty last rowset", {{2, true}, {0, false}}, 0, {{1, 1}, {1, 2}, {0, 2}, {0, 2}}, false},
+    {"maximum 3 across rowsets", {{2, true}, {2, false}}, 3, {{1, 1}, {1, 2}, {1, 3}, {0, 3}},
+     false},
+    {"nothing at all", {{0, false}}, 0, {{0, 0}}, true},
+};
+
+TEST_F(NXValuesTest, CountingAcrossRowsetsAndAtTheMaximum) {
+    // One session for each case, its rowsets served to its handle only.
+    std::string text = "getDbSchema outhex=" + geographyDatabaseHex() + "\n";
+    int session = 0;
+    for (const CountCase& c : kCountCases) {
+        ++session;
+        text += "initializationEx handle=" + std::to_string(session) + "\n";
+        for (const auto& [records, more] : c.rowsets)
+            text += "getNextRowset session=" + std::to_string(session) + " more=" +
+                    (more ? "1" : "0") + " outhex=" + rowsetOf(records, "r") + "\n";
+    }
+    script(text);
+    for (const CountCase& c : kCountCases) {
+        SCOPED_TRACE(c.name);
+        if (c.maximum > 0)
+            ::setenv("TVX_OVLOVMAXSIZE", std::to_string(c.maximum).c_str(), 1);
+        else
+            ::unsetenv("TVX_OVLOVMAXSIZE");
+        ATL::CComPtr<ILOVDataSource> source = dataSource();
+        ATL::CComPtr<ITOVCursor> cursor;
+        ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK) << log();
+        VARIANT_BOOL eof = VARIANT_FALSE;
+        EXPECT_EQ(cursor->get_IsEOF(&eof), S_OK);
+        EXPECT_EQ(eof != VARIANT_FALSE, c.eofAtStart);
+        for (std::size_t i = 0; i < c.moves.size(); ++i) {
+            VARIANT_BOOL more = VARIANT_FALSE;
+            ASSERT_EQ(cursor->MoveNext(&more), S_OK) << "move " << i;
+            EXPECT_EQ(more != VARIANT_FALSE, c.moves[i].first == 1) << "move " << i;
+            LONG number = -1;
+            EXPECT_EQ(cursor->get_CurrentRecordNumber(&number), S_OK);
+            EXPECT_EQ(number, c.moves[i].second) << "move " << i;
+            if (more != VARIANT_FALSE) {
+                EXPECT_EQ(currentValue(cursor).substr(0, 1), "r");
+            }
+        }
+    }
+}
+
+TEST_F(NXValuesTest, MoveFirstOnlyOnANewCursorAndTheFixedAnswers) {
+    script("getDbSchema outhex=" + geographyDatabaseHex() + "\n"
+           "getNextRowset outhex=" + rowsetOf(3, "m") + "\n");
+    ATL::CComPtr<ILOVDataSource> source = dataSource();
+    ATL::CComPtr<ITOVCursor> cursor;
+    ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK) << log();
+    EXPECT_EQ(cursor->MoveFirst(), S_OK);
+    LONG number = 0;
+    cursor->get_CurrentRecordNumber(&number);
+    EXPECT_EQ(number, 1);
+    EXPECT_EQ(currentValue(cursor), "m1");
+    EXPECT_EQ(cursor->MoveFirst(), E_NOTIMPL);
+    VARIANT_BOOL flag = VARIANT_TRUE;
+    EXPECT_EQ(cursor->get_IsTotalRecordKnown(&flag), S_OK);
+    EXPECT_EQ(flag, VARIANT_FALSE);
+    LONG count = 0;
+    EXPECT_EQ(cursor->get_RecordCount(&count), E_NOTIMPL);
+    EXPECT_EQ(cursor->MoveLast(), E_NOTIMPL);
+    ATL::CComPtr<ISupportErrorInfo> info;
+    ASSERT_EQ(cursor.QueryInterface(&info), S_OK);
+    EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_ITOVCursor), S_OK);
+    EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
+}
+
+TEST_F(NXValuesTest, ShutDownTracesAndTheServerEnds) {
+    script("getDbSchema outhex=" + geographyDatabaseHex() + "\n");
+    ATL::CComPtr<ILOVDataSource> source = dataSource();
+    ATL::CComPtr<IJavaServer> server;
+    ASSERT_EQ(source.QueryInterface(&server), S_OK);
+    EXPECT_EQ(server->StartUp(), S_OK);
+    EXPECT_EQ(server->StartUp(), S_OK);
+    EXPECT_EQ(standinStarts(), 1);
+    EXPECT_EQ(server->ShutDown(), S_OK);
+    EXPECT_EQ(server->ShutDown(), S_OK);
+    const std::string text = trace();
+    EXPECT_NE(text.find("NXLOV: IJavaServer::ShutDown[IN]"), std::string::npos) << text;
+    EXPECT_NE(text.find("NXLOV: IJavaServer::ShutDown[OUT]"), std::string::npos);
+    EXPECT_EQ(calls("shutdownServer").size(), 1u);
+}
+
+}  // namespace
