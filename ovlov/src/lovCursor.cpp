@@ -106,10 +106,15 @@ HRESULT ClovCursor::MoveNext(VARIANT_BOOL* more) {
     hr = m_store->get_IsEOF(&eof);
     if (FAILED(hr)) return hr;
     if (eof == VARIANT_FALSE || !m_moreRowsets) return S_OK;
+    // The ORB's exceptions first: a general boundary would take them for unknown ones.
     try {
-        hr = comBoundary([&] { return fetchNextRowset(); });
+        hr = fetchNextRowset();
     } catch (const CORBA::Exception& e) {
         return corbaFailureOfRefill(e);
+    } catch (const _com_error& e) {
+        return reportComError(e);
+    } catch (...) {
+        return ATL::hresultOfCurrentException();
     }
     if (FAILED(hr)) return hr;
     *more = hr == S_OK ? VARIANT_TRUE : VARIANT_FALSE;

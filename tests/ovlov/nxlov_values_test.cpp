@@ -144,3 +144,99 @@ TEST_F(NXValuesTest, ShutDownTracesAndTheServerEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace nxvalues;
+
+std::string errorDescription() {
+    ATL::CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return "(none)";
+    ATL::CComBSTR description;
+    info->GetDescription(&description);
+    return nxtest::narrow(description.m_str);
+}
+
+class NXValuesLostServer : public NXValuesTest {
+protected:
+    // A request of two rowsets that the stand-in serves; extra lines go first.
+    void twoRowsets(const std::string& extra) {
+        script(extra + "getDbSchema outhex=" + geographyDatabaseHex() + "\n"
+               "getNextRowset more=1 outhex=" + rowsetOf(2, "a") + "\n"
+               "getNextRowset more=0 outhex=" + rowsetOf(2, "b") + "\n");
+    }
+    std::string onceFile(int n) const { return (root() / ("once-" + std::to_string(n))).string(); }
+};
+
+// The stand-in ends at each servant call of a request: the calls up to the first rowset are
+// made again on a new server and the request succeeds with every record once; a refill that
+// finds the server gone fails clearly, and the next request works.
+TEST_F(NXValuesLostServer, EndedAtEachCallOfARequest) {
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE("servant call " + std::to_string(n));
+        twoRowsets("once " + onceFile(n) + "\nexit-at " + std::to_string(n) + "\n");
+        ATL::CComPtr<ILOVDataSource> source = dataSource();
+        ATL::CComPtr<ITOVCursor> cursor;
+        ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK) << log();
+        if (n <= 7) {
+            EXPECT_EQ(readAll(cursor), (std::vector<std::string>{"a1", "a2", "b1", "b2"}));
+            EXPECT_EQ(standinStarts(), 2);
+        } else {
+            VARIANT_BOOL more = VARIANT_FALSE;
+            EXPECT_EQ(cursor->MoveNext(&more), S_OK);
+            EXPECT_EQ(cursor->MoveNext(&more), S_OK);
+            EXPECT_EQ(cursor->MoveNext(&more), E_UNEXPECTED);
+            EXPECT_EQ(errorDescription().rfind("getNextRowset ", 0), 0u);
+            ATL::CComPtr<ITOVCursor> next;
+            ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &next), S_OK) << log();
+            EXPECT_EQ(readAll(next), (std::vector<std::string>{"a1", "a2", "b1", "b2"}));
+        }
+        cursor.Release();
+        source.Release();
+        ovlovCleanUp(false);
+        std::filesystem::remove(standinLogFile());
+    }
+}
+
+TEST_F(NXValuesLostServer, OtherDataSourcesOpenANewSessionOnTheNewServer) {
+    script("once " + onceFile(0) + "\n"
+           "initializationEx handle=1\ninitializationEx handle=2\ninitializationEx handle=3\n"
+           "getDbSchema outhex=" + geographyDatabaseHex() + "\n"
+           "getDbSchema crash outhex=" + geographyDatabaseHex() + "\n"
+           "getDbSchema outhex=" + geographyDatabaseHex() + "\n"
+           "getNextRowset more=0 outhex=" + rowsetOf(2, "a") + "\n");
+    ATL::CComPtr<ILOVDataSource> other = dataSource();
+    ATL::CComPtr<ITOVCursor> cursor;
+    ASSERT_EQ(other->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK) << log();
+    ATL::CComPtr<ILOVDataSource> source = dataSource();
+    cursor.Release();
+    ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK) << log();
+    EXPECT_EQ(standinStarts(), 2);
+    cursor.Release();
+    ASSERT_EQ(other->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK) << log();
+    EXPECT_EQ(readAll(cursor), (std::vector<std::string>{"a1", "a2"}));
+    // The other data source opened its own session on the new server.
+    std::vector<std::string> opened = calls("initializationEx");
+    EXPECT_EQ(opened.size(), 4u);
+}
+
+TEST_F(NXValuesLostServer, ThreeLostServersEndTheRequest) {
+    twoRowsets("exit-at 2\n");
+    ATL::CComPtr<ILOVDataSource> source = dataSource();
+    ATL::CComPtr<ITOVCursor> cursor;
+    EXPECT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), E_UNEXPECTED);
+    EXPECT_FALSE(cursor);
+    EXPECT_EQ(standinStarts(), 3);
+    const std::string text = log();
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find("CNXLOVDataSource::GetValues() caught CORBA_COMM_FAILURE "
+                                             "exception", at)) != std::string::npos;
+         ++at)
+        ++count;
+    EXPECT_EQ(count, 3u) << text;
+    EXPECT_NE(text.find("NXLOV: Caught CORBA_COMM_FAILURE exception when fetching data from KMN. "
+                        "Java Server failed to start after 3 attempts."),
+              std::string::npos);
+}
+
+}  // namespace
