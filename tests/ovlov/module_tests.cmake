@@ -48,11 +48,12 @@ if(TARGET ovlov_module_startup_test)
 endif()
 
 # The value requests run against the stand-in Java server.
-if(TARGET ovlov_nxlov_values_test)
-  add_dependencies(ovlov_nxlov_values_test javaserver_standin)
-  target_compile_definitions(ovlov_nxlov_values_test PRIVATE
-                             OVLOV_STANDIN_JAVA_DIR="${OVLOV_STANDIN_JAVA_DIR}")
-endif()
+foreach(test ovlov_nxlov_values_test ovlov_nxlov_values_missinginfo_test)
+  if(TARGET ${test})
+    add_dependencies(${test} javaserver_standin)
+    target_compile_definitions(${test} PRIVATE OVLOV_STANDIN_JAVA_DIR="${OVLOV_STANDIN_JAVA_DIR}")
+  endif()
+endforeach()
 
 # A module built from the LOV module's own entry points, start, stop and state, with two
 # entry points more that put a document into its kept page-server document and start its
