@@ -332,16 +332,6 @@ HRESULT CNXLOVDataSource::SetMissingInfo(IPromptGroups* groups) {
     });
 }
 
-HRESULT CNXLOVDataSource::CreateDocument(BSTR, BSTR) {
-    return E_NOTIMPL;
-}
-
-HRESULT CNXLOVDataSource::GetReportData(BSTR, BSTR, BSTR, BSTR, ITOVRecordStore** recordStore) {
-    if (recordStore != nullptr) *recordStore = nullptr;
-    return E_NOTIMPL;
-}
-
-
 // ---- Copying -------------------------------------------------------------------------------
 
 HRESULT CNXLOVDataSource::Clone(VARIANT_BOOL deepClone, ILOVDataSource** clone) {

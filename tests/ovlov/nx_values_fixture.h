@@ -117,6 +117,15 @@ inline std::vector<std::string> readAll(ITOVCursor* cursor) {
     return values;
 }
 
+// The description of the thread's error object.
+inline std::string errorDescription() {
+    ATL::CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return "(none)";
+    ATL::CComBSTR description;
+    info->GetDescription(&description);
+    return nxtest::narrow(description.m_str);
+}
+
 class NXValuesTest : public LauncherTest {
 protected:
     void SetUp() override {

@@ -190,11 +190,9 @@ TEST_F(NXLOVObject, SlotsThatLaterPathsFillAnswerNotImplemented) {
     EXPECT_EQ(source->GetValues(nullptr, nullptr, nullptr), E_POINTER);
     ATL::CComPtr<ILOVReport> report;
     ASSERT_EQ(source.QueryInterface(&report), S_OK);
-    EXPECT_EQ(report->CreateDocument(nullptr, nullptr), E_NOTIMPL);
     ATL::CComPtr<IReportData> data;
     ASSERT_EQ(source.QueryInterface(&data), S_OK);
-    ITOVRecordStore* store = nullptr;
-    EXPECT_EQ(data->GetReportData(nullptr, nullptr, nullptr, nullptr, &store), E_NOTIMPL);
+    EXPECT_EQ(data->GetReportData(nullptr, nullptr, nullptr, nullptr, nullptr), E_POINTER);
     ATL::CComPtr<IJavaServer> javaServer;
     ASSERT_EQ(source.QueryInterface(&javaServer), S_OK);
     ATL::CComPtr<ISPersistXml> persist;

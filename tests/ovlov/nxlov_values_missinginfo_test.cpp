@@ -10,14 +10,6 @@ using namespace nxvalues;
 
 constexpr const char16_t* kSecret = u"Values-S3cret-5";
 
-std::string errorDescription() {
-    ATL::CComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, &info) != S_OK || !info) return "(none)";
-    ATL::CComBSTR description;
-    info->GetDescription(&description);
-    return nxtest::narrow(description.m_str);
-}
-
 class NXValuesMissingInfo : public NXValuesTest {};
 
 TEST_F(NXValuesMissingInfo, AMissingLogonIsAskedForAndTheRequestGoesOn) {

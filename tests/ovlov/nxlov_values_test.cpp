@@ -149,14 +149,6 @@ namespace {
 
 using namespace nxvalues;
 
-std::string errorDescription() {
-    ATL::CComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, &info) != S_OK || !info) return "(none)";
-    ATL::CComBSTR description;
-    info->GetDescription(&description);
-    return nxtest::narrow(description.m_str);
-}
-
 class NXValuesLostServer : public NXValuesTest {
 protected:
     // A request of two rowsets that the stand-in serves; extra lines go first.
@@ -236,6 +228,104 @@ TEST_F(NXValuesLostServer, ThreeLostServersEndTheRequest) {
     EXPECT_EQ(count, 3u) << text;
     EXPECT_NE(text.find("NXLOV: Caught CORBA_COMM_FAILURE exception when fetching data from KMN. "
                         "Java Server failed to start after 3 attempts."),
+              std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace nxvalues;
+
+class NXReportData : public NXValuesTest {
+protected:
+    HRESULT reportData(ILOVDataSource* source, ATL::CComPtr<ITOVRecordStore>& store) {
+        ATL::CComPtr<IReportData> data;
+        EXPECT_EQ(source->QueryInterface(IID_IReportData, reinterpret_cast<void**>(&data)), S_OK);
+        return data->GetReportData(ATL::CComBSTR(u"otherToken"), ATL::CComBSTR(u"otherCuid"),
+                                   ATL::CComBSTR(u"Country[France]"), ATL::CComBSTR(u"Region"),
+                                   &store);
+    }
+    static LONG countOf(ITOVRecordStore* store) {
+        LONG count = -1;
+        store->get_RecordCount(&count);
+        return count;
+    }
+    static std::size_t occurrences(const std::string& text, const std::string& part) {
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; ++at) ++count;
+        return count;
+    }
+};
+
+TEST_F(NXReportData, TheDocumentsSessionServesEveryRowset) {
+    script("initializationEx handle=3\ninitializationEx handle=4\n"
+           "createRowsets result=1\n"
+           "getNextRowset more=1 outhex=" + rowsetOf(2, "a") + "\n"
+           "getNextRowset more=0 outhex=" + rowsetOf(2, "b") + "\n");
+    ATL::CComPtr<ILOVDataSource> source = dataSource();
+    ATL::CComPtr<ILOVReport> report;
+    ASSERT_EQ(source.QueryInterface(&report), S_OK);
+    EXPECT_EQ(report->CreateDocument(ATL::CComBSTR(u"tok"), ATL::CComBSTR(u"RI1")), S_OK);
+    EXPECT_EQ(report->CreateDocument(ATL::CComBSTR(u"tok"), ATL::CComBSTR(u"RI2")), S_OK);
+    ATL::CComPtr<ITOVRecordStore> store;
+    ASSERT_EQ(reportData(source, store), S_OK) << log();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(countOf(store), 4);
+    EXPECT_EQ(readAll(store), (std::vector<std::string>{"a1", "a2", "b1", "b2"}));
+    EXPECT_EQ(calls("initializationEx").size(), 2u);
+    ASSERT_EQ(calls("createRowsets").size(), 1u);
+    EXPECT_EQ(calls("createRowsets")[0].rfind("sessionHandle=4 groupPaths=[", 0), 0u);
+}
+
+TEST_F(NXReportData, MissingInformationAndServantFailuresAreFailures) {
+    struct Case {
+        const char* rule;
+        HRESULT result;
+        const char* description;
+    } cases[] = {
+        {"createRowsets result=4097 err=4097:\"need logon\"", LOV_E_MISSING_CONNECTION_INFO,
+         "createRowsets  need logon"},
+        {"createRowsets result=4098 err=4098:\"need parameter\"", LOV_E_MISSING_PARAMETER_VALUES,
+         "createRowsets  need parameter"},
+        {"createRowsets result=-1", E_FAIL, "(none)"},
+        {"getNextRowset result=-5", E_UNEXPECTED, "(none)"},
+        {"getNextRowset result=-1 err=-1:\"lost rows\"", E_FAIL, "getNextRowset  lost rows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        script(std::string(c.rule) + "\n");
+        ATL::CComPtr<ILOVDataSource> source = dataSource();
+        ATL::CComPtr<ITOVRecordStore> store;
+        EXPECT_EQ(reportData(source, store), c.result);
+        EXPECT_EQ(errorDescription(), c.description);
+        EXPECT_FALSE(store);
+        source.Release();
+        ovlovCleanUp(false);
+    }
+}
+
+TEST_F(NXReportData, ALostServerIsStartedAgainUpToThreeTimes) {
+    script("once " + (root() / "once").string() + "\nexit-at 1\n"
+           "getNextRowset more=0 outhex=" + rowsetOf(1, "x") + "\n");
+    ATL::CComPtr<ILOVDataSource> source = dataSource();
+    ATL::CComPtr<ITOVRecordStore> store;
+    ASSERT_EQ(reportData(source, store), S_OK) << log();
+    EXPECT_EQ(countOf(store), 1);
+    EXPECT_EQ(standinStarts(), 2);
+    EXPECT_EQ(occurrences(log(), "CNXLOVDataSource::GetValues() caught CORBA_COMM_FAILURE exception"),
+              1u);
+}
+
+// (The clean-up after a server ends the facade's traces for the process: a test of its own.)
+TEST_F(NXReportData, ThreeLostServersEndTheCall) {
+    script("exit-at 1\n");
+    ATL::CComPtr<ILOVDataSource> source = dataSource();
+    ATL::CComPtr<ITOVRecordStore> store;
+    EXPECT_EQ(reportData(source, store), E_UNEXPECTED);
+    EXPECT_EQ(standinStarts(), 3);
+    EXPECT_NE(log().find("CNXLOVDataSource::GetValues() caught CORBA_COMM_FAILURE exception.  "
+                         "Java Server fails to start up after 3 attempts."),
               std::string::npos);
 }
 
