@@ -87,4 +87,51 @@ TEST_F(NXValuesMissingInfo, UnexpectedCodesAndNoErrorInformation) {
     }
 }
 
+TEST_F(NXValuesMissingInfo, AMissingParameterIsAskedForAndTheRequestGoesOn) {
+    ATL::CComPtr<ITOVParameterField> region =
+        make<ITOVParameterField>(CLSID_TOVParameterField);
+    region->put_Name(ATL::CComBSTR(u"Region"));
+    region->put_Type(ovFieldValueTypeStringField);
+    region->put_Description(ATL::CComBSTR(u""));
+    ATL::CComPtr<ITOVFields> asked = make<ITOVFields>(CLSID_TOVFields);
+    asked->Add(region);
+    script("getDbSchema outhex=" + geographyDatabaseHex() + "\n"
+           "getParamsForMissingInfo outhex=" + hexOf(asked) + "\n"
+           "createRowsets result=4098 err=4098:\"parameter needed\"\n"
+           "createRowsets result=0\n"
+           "getNextRowset more=0 outhex=" + rowsetOf(1, "p") + "\n");
+    ATL::CComPtr<ILOVDataSource> source = dataSource();
+    ATL::CComPtr<ITOVCursor> cursor;
+    EXPECT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), LOV_E_MISSING_INFO);
+    EXPECT_EQ(errorDescription(), "createRowsets parameter needed");
+    ATL::CComPtr<IPromptGroups> groups;
+    ASSERT_EQ(source->GetMissingInfo(&groups), S_OK);
+    EXPECT_EQ(mitest::groupNames(groups),
+              std::vector<std::string>{"Parameter:Region;stringField;;"});
+    ATL::CComPtr<IPrompt> prompt = mitest::promptAt(mitest::groupAt(groups, 0), 0);
+    ASSERT_EQ(prompt->put_Values(mitest::valueList({mitest::discreteValue(u"Alsace")})), S_OK);
+    ASSERT_EQ(source->SetMissingInfo(groups), S_OK);
+
+    ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK) << log();
+    EXPECT_EQ(readAll(cursor), std::vector<std::string>{"p1"});
+    EXPECT_EQ(calls("putParamValuesForMissingInfo").size(), 1u);
+    EXPECT_TRUE(calls("putConnectionInfosForMissingInfo").empty());
+}
+
+// Last in this program: the short call time-out stays with the process's ORB.
+TEST_F(NXValuesMissingInfo, AServerThatHangsPastTheCallTimeOutIsLeftAndTheRequestGoesOn) {
+    configtest::setRegistryString(HKEY_CURRENT_USER, u"Software\\Tolvane\\Suite 12.0\\VKQ",
+                                  u"CallTimeout", u"1000");
+    script("once " + (root() / "once").string() + "\n"
+           "getDbSchema delay=4000 outhex=" + geographyDatabaseHex() + "\n"
+           "getNextRowset more=0 outhex=" + rowsetOf(2, "h") + "\n");
+    ATL::CComPtr<ILOVDataSource> source = dataSource();
+    ATL::CComPtr<ITOVCursor> cursor;
+    ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK) << log();
+    EXPECT_EQ(readAll(cursor), (std::vector<std::string>{"h1", "h2"}));
+    EXPECT_EQ(calls("initializationEx").size(), 2u);
+    EXPECT_NE(log().find("CNXLOVDataSource::GetValues() caught CORBA_COMM_FAILURE exception"),
+              std::string::npos);
+}
+
 }  // namespace
