@@ -145,6 +145,10 @@ public:
     // The servant session is open, on the Java server that runs now.
     bool sessionIsOpen() const;
     void openSession(CORBA::Long handle);
+    // initializationEx with the token and instance given; a failure is traced with
+    // failureTrace and raised, success opens the session.
+    void initializeSession(KTI_KTIjavaserver_JavaServer_ptr proxy, BSTR token, BSTR cuid,
+                           const WCHAR* failureTrace);
     // One attempt of each report-document method.
     HRESULT CreateDocumentWithInfo(BSTR token, BSTR cuid);
     HRESULT getReportDataOnce(BSTR token, BSTR cuid, BSTR groupPath, BSTR fieldName,

@@ -60,6 +60,17 @@ void CNXLOVDataSource::openSession(CORBA::Long handle) {
     m_sessionOpen = true;
 }
 
+void CNXLOVDataSource::initializeSession(KTI_KTIjavaserver_JavaServer_ptr proxy, BSTR token,
+                                         BSTR cuid, const WCHAR* failureTrace) {
+    CORBA::Long handle = 0;
+    KTI_KTIovlov_ErrorInfo_var err;
+    const CORBA::Long result =
+        proxy->initializationEx(orb::toWString(token).in(), orb::toWString(cuid).in(),
+                                orb::toWString(kServantName).in(), handle, err.out());
+    if (result < 0) servantFailed(__LINE__, failureTrace, err.in(), u"initializationEx ");
+    openSession(handle);
+}
+
 HRESULT CNXLOVDataSource::startJavaServer() {
     CS_Lock lock(g_lovModuleLock);
     if (!CORBA::is_nil(g_ktiOvLov.in()) && g_javaServerStarted) return S_OK;
@@ -70,8 +81,9 @@ HRESULT CNXLOVDataSource::startJavaServer() {
         g_javaServerStarted = true;
         return S_OK;
     }
-    trace(__LINE__,
-          u"CJavaServer::getJavaServer().startJavaServer@startJavaServer:Fail to start Java Server");
+    trace(
+        __LINE__,
+        u"CJavaServer::getJavaServer().startJavaServer@startJavaServer:Fail to start Java Server");
     raiseLOVError(E_FAIL, CLSID_NXLOVDataSource, kLOVErrorSource, u"startJavaServer",
                   u"Fail to start Java Server");
     raiseIfFailed(E_FAIL);
@@ -80,19 +92,11 @@ HRESULT CNXLOVDataSource::startJavaServer() {
 
 HRESULT CNXLOVDataSource::initializeKTIOvlovObject() {
     raiseIfFailed(startJavaServer());
-    KTI_KTIjavaserver_JavaServer_var proxy =
-        proxyOrRaise(__LINE__, u"startJavaServer@initializeKTIOvlovObject:Fail to get CORBA LOV Object");
-    CORBA::Long handle = 0;
-    KTI_KTIovlov_ErrorInfo_var err;
-    const CORBA::Long result = proxy->initializationEx(
-        orb::toWString(EnterpriseToken.m_str).in(), orb::toWString(RptInstanceCUID.m_str).in(),
-        orb::toWString(kServantName).in(), handle, err.out());
-    if (result < 0)
-        servantFailed(__LINE__,
+    KTI_KTIjavaserver_JavaServer_var proxy = proxyOrRaise(
+        __LINE__, u"startJavaServer@initializeKTIOvlovObject:Fail to get CORBA LOV Object");
+    initializeSession(proxy.in(), EnterpriseToken, RptInstanceCUID,
                       u"initializationEx@initializeKTIOvlovObject:Fail to initialize ovlov servant "
-                      u"object",
-                      err.in(), u"initializationEx ");
-    openSession(handle);
+                      u"object");
     return S_OK;
 }
 
@@ -104,15 +108,17 @@ HRESULT CNXLOVDataSource::getConnectionInfosForMissingInfo(ATL::CComPtr<ITOVConn
     const CORBA::Long result =
         proxy->getConnectionInfosForMissingInfo(m_sessionHandle, octets.out(), err.out());
     if (result < 0)
-        servantFailed(__LINE__, u"NULL getConnectionInfosForMissingInfo@CNXLOVDataSource::GetValues",
+        servantFailed(__LINE__,
+                      u"NULL getConnectionInfosForMissingInfo@CNXLOVDataSource::GetValues",
                       err.in(), u"getConnectionInfosForMissingInfo ");
     // No octets: the servant misses nothing.
     if (octets->length() == 0) return S_FALSE;
     ATL::CComPtr<IUnknown> object;
     deSerialize(&octets.in(), object);
     if (!object)
-        raiseFixedCode(E_POINTER, kSource, __LINE__,
-                       u"deSerialize@CNXLOVDataSource::GetValues:Fail to de-serialize ConnInfo object");
+        raiseFixedCode(
+            E_POINTER, kSource, __LINE__,
+            u"deSerialize@CNXLOVDataSource::GetValues:Fail to de-serialize ConnInfo object");
     object->QueryInterface(IID_ITOVConnectionInfos, reinterpret_cast<void**>(&out));
     if (!out)
         raiseFixedCode(E_POINTER, kSource, __LINE__,
@@ -126,7 +132,8 @@ HRESULT CNXLOVDataSource::getParamsForMissingInfo(ATL::CComPtr<ITOVFields>& out)
     KTI_KTIjavaserver_JavaServer_var proxy = proxyOrRaise(__LINE__, u"\nNULL CORBA Object pointer");
     KTI_KTIovlov_SeqOctet_var octets;
     KTI_KTIovlov_ErrorInfo_var err;
-    const CORBA::Long result = proxy->getParamsForMissingInfo(m_sessionHandle, octets.out(), err.out());
+    const CORBA::Long result =
+        proxy->getParamsForMissingInfo(m_sessionHandle, octets.out(), err.out());
     if (result < 0)
         servantFailed(__LINE__, u"getParamsForMissingInfo@CNXLOVDataSource::GetValues", err.in(),
                       u"getParamsForMissingInfo ");
@@ -134,11 +141,13 @@ HRESULT CNXLOVDataSource::getParamsForMissingInfo(ATL::CComPtr<ITOVFields>& out)
     ATL::CComPtr<IUnknown> object;
     deSerialize(&octets.in(), object);
     if (!object)
-        raiseFixedCode(E_POINTER, kSource, __LINE__,
-                       u"deSerialize@CNXLOVDataSource::GetValues:Fail to de-serialize Parameter object");
+        raiseFixedCode(
+            E_POINTER, kSource, __LINE__,
+            u"deSerialize@CNXLOVDataSource::GetValues:Fail to de-serialize Parameter object");
     object->QueryInterface(IID_ITOVFields, reinterpret_cast<void**>(&out));
     if (!out)
-        raiseFixedCode(E_POINTER, kSource, __LINE__, u"NULL ITOVFields Pointer@CNXLOVDataSource::GetValues");
+        raiseFixedCode(E_POINTER, kSource, __LINE__,
+                       u"NULL ITOVFields Pointer@CNXLOVDataSource::GetValues");
     return S_OK;
 }
 
@@ -149,8 +158,9 @@ HRESULT CNXLOVDataSource::getResolvedMissingConnectionInfo(ATL::CComPtr<ITOVConn
     if (!missing) return S_OK;
     MissingInfoHandler* handler = getMissingInfoHandler();
     if (handler == nullptr)
-        raiseFixedCode(E_OUTOFMEMORY, kSource, __LINE__,
-                       u"NULL MissingInfoHandler pointer@CNXLOVDataSource::getResolvedMissingConnectionInfo");
+        raiseFixedCode(
+            E_OUTOFMEMORY, kSource, __LINE__,
+            u"NULL MissingInfoHandler pointer@CNXLOVDataSource::getResolvedMissingConnectionInfo");
     LONG count = 0;
     raiseIfFailed(missing->get_Count(&count));
     ATL::CComPtr<ITOVConnectionInfos> resolved;
@@ -177,8 +187,9 @@ HRESULT CNXLOVDataSource::getResolvedMissingParameterInfo(ATL::CComPtr<ITOVField
     if (!missing) return S_OK;
     MissingInfoHandler* handler = getMissingInfoHandler();
     if (handler == nullptr)
-        raiseFixedCode(E_OUTOFMEMORY, kSource, __LINE__,
-                       u"NULL MissingInfoHandler pointer@CNXLOVDataSource::getResolvedMissingParameterInfo");
+        raiseFixedCode(
+            E_OUTOFMEMORY, kSource, __LINE__,
+            u"NULL MissingInfoHandler pointer@CNXLOVDataSource::getResolvedMissingParameterInfo");
     raiseIfFailed(handler->getResolvedParameterFields(missing, &out));
     return S_OK;
 }
@@ -208,7 +219,8 @@ void CNXLOVDataSource::fetchValuesFromKMN(ILOVContext* context, ITOVStrings* nam
         serialize(logons, &octets);
         KTI_KTIovlov_ErrorInfo_var err;
         if (proxy->putConnectionInfosForMissingInfo(m_sessionHandle, octets, err.out()) < 0)
-            servantFailed(__LINE__, u"NULL putConnectionInfosForMissingInfo@CNXLOVDataSource::GetValues",
+            servantFailed(__LINE__,
+                          u"NULL putConnectionInfosForMissingInfo@CNXLOVDataSource::GetValues",
                           err.in(), u"putConnectionInfosForMissingInfo ");
     }
     ATL::CComPtr<ITOVFields> parameters;
@@ -286,11 +298,13 @@ HRESULT CNXLOVDataSource::getValuesFromKMN(ILOVContext* context, ITOVStrings* na
             if (orb::isCommunicationFailure(e)) {
                 javaServerLost();
                 m_sessionOpen = false;
-                trace(__LINE__, u"CNXLOVDataSource::GetValues() caught CORBA_COMM_FAILURE exception");
+                trace(__LINE__,
+                      u"CNXLOVDataSource::GetValues() caught CORBA_COMM_FAILURE exception");
                 if (attempt < 3) continue;
-                failureMessage(__LINE__,
-                               u"NXLOV: Caught CORBA_COMM_FAILURE exception when fetching data from "
-                               u"KMN. Java Server failed to start after 3 attempts.");
+                failureMessage(
+                    __LINE__,
+                    u"NXLOV: Caught CORBA_COMM_FAILURE exception when fetching data from "
+                    u"KMN. Java Server failed to start after 3 attempts.");
                 return E_UNEXPECTED;
             }
             const SWCharString reason = orb::reasonText(e);
@@ -305,10 +319,12 @@ HRESULT CNXLOVDataSource::getValuesFromKMN(ILOVContext* context, ITOVStrings* na
                            u"NXLOV: Caught unknown CORBA_Exception when fetching data from KMN.");
             return E_UNEXPECTED;
         } catch (const std::bad_alloc&) {
-            failureMessage(__LINE__, u"NXLOV: Caught unknown exception when fetching data from KMN.");
+            failureMessage(__LINE__,
+                           u"NXLOV: Caught unknown exception when fetching data from KMN.");
             return E_OUTOFMEMORY;
         } catch (...) {
-            failureMessage(__LINE__, u"NXLOV: Caught unknown exception when fetching data from KMN.");
+            failureMessage(__LINE__,
+                           u"NXLOV: Caught unknown exception when fetching data from KMN.");
             return E_UNEXPECTED;
         }
     }
@@ -320,16 +336,19 @@ void CNXLOVDataSource::FinalRelease() {
     if (!sessionIsOpen() || CORBA::is_nil(g_ktiOvLov.in())) return;
     try {
         KTI_KTIovlov_ErrorInfo_var err;
-        if (g_ktiOvLov->terminationEx(m_sessionHandle, err.out()) < 0 && hasErrorInformation(&err.in()))
+        if (g_ktiOvLov->terminationEx(m_sessionHandle, err.out()) < 0 &&
+            hasErrorInformation(&err.in()))
             raiseLOVError(mapOvlovErrorCode(err->errCode), CLSID_NXLOVDataSource, kLOVErrorSource,
                           u"terminationEx ", orb::toSWCharString(err->errmsg.in()));
         m_sessionOpen = false;
     } catch (const CORBA::Exception& e) {
         if (orb::isCommunicationFailure(e)) {
             javaServerLost();
-            trace(__LINE__, u"CNXLOVDataSource::FinalRelease() caught CORBA_COMM_FAILURE exception");
+            trace(__LINE__,
+                  u"CNXLOVDataSource::FinalRelease() caught CORBA_COMM_FAILURE exception");
         } else if (CORBA::SystemException::_downcast(&e) != nullptr) {
-            trace(__LINE__, u"CNXLOVDataSource::FinalRelease() caught CORBA_SystemException exception");
+            trace(__LINE__,
+                  u"CNXLOVDataSource::FinalRelease() caught CORBA_SystemException exception");
         } else {
             trace(__LINE__, u"CNXLOVDataSource::FinalRelease() caught CORBA_Exception exception");
         }

@@ -19,18 +19,9 @@
 namespace {
 
 constexpr const char* kSource = "NXLOVDataSource";
-constexpr const WCHAR* kServantName = u"ovlov";
 
 void trace(int line, const WCHAR* message) {
     LogTrace(kSource, line, message, 1);
-}
-
-template <class I>
-ATL::CComPtr<I> createObject(REFCLSID clsid, REFIID iid) {
-    ATL::CComPtr<I> object;
-    raiseIfFailed(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, iid, reinterpret_cast<void**>(&object)));
-    if (!object) raiseFixedCode(E_POINTER);
-    return object;
 }
 
 // A servant's answer that is not success: with error information the mapped code and its
@@ -58,17 +49,20 @@ HRESULT withRetries(ReportCall call, bool& sessionOpen, Attempt&& attempt) {
                 javaServerLost();
                 sessionOpen = false;
                 if (call == ReportCall::GetReportData)
-                    trace(__LINE__, u"CNXLOVDataSource::GetValues() caught CORBA_COMM_FAILURE exception");
+                    trace(__LINE__,
+                          u"CNXLOVDataSource::GetValues() caught CORBA_COMM_FAILURE exception");
                 if (n < 3) continue;
-                trace(__LINE__, call == ReportCall::GetReportData
-                                    ? u"CNXLOVDataSource::GetValues() caught CORBA_COMM_FAILURE "
-                                      u"exception.  Java Server fails to start up after 3 attempts."
-                                    : u"CNXLOVDataSource::CreateDocument() caught CORBA_COMM_FAILURE "
-                                      u"exception");
+                trace(__LINE__,
+                      call == ReportCall::GetReportData
+                          ? u"CNXLOVDataSource::GetValues() caught CORBA_COMM_FAILURE "
+                            u"exception.  Java Server fails to start up after 3 attempts."
+                          : u"CNXLOVDataSource::CreateDocument() caught CORBA_COMM_FAILURE "
+                            u"exception");
                 return E_UNEXPECTED;
             }
             if (CORBA::SystemException::_downcast(&e) != nullptr) {
-                trace(__LINE__, u"CNXLOVDataSource::CreateDocument() caught CORBA_SystemException exception");
+                trace(__LINE__,
+                      u"CNXLOVDataSource::CreateDocument() caught CORBA_SystemException exception");
                 return raiseLOVError(E_FAIL, CLSID_NXLOVDataSource, kLOVErrorSource,
                                      u"CORBA_SystemException ", orb::reasonText(e));
             }
@@ -93,16 +87,9 @@ HRESULT CNXLOVDataSource::CreateDocumentWithInfo(BSTR token, BSTR cuid) {
     if (CORBA::is_nil(proxy.in()))
         raiseFixedCode(E_POINTER, kSource, __LINE__,
                        u"startJavaServer@CreateDocumentWithInfo:Fail to get CORBA LOV Object");
-    CORBA::Long handle = 0;
-    KTI_KTIovlov_ErrorInfo_var err;
-    const CORBA::Long result =
-        proxy->initializationEx(orb::toWString(token).in(), orb::toWString(cuid).in(),
-                                orb::toWString(kServantName).in(), handle, err.out());
-    if (result < 0) {
-        trace(__LINE__, u"initializationEx@CreateDocumentWithInfo:Fail to initialize ovlov servant object");
-        raiseServantFailure(&err.in(), u"initializationEx ", E_UNEXPECTED);
-    }
-    openSession(handle);
+    initializeSession(
+        proxy.in(), token, cuid,
+        u"initializationEx@CreateDocumentWithInfo:Fail to initialize ovlov servant object");
     return S_OK;
 }
 
@@ -125,21 +112,14 @@ HRESULT CNXLOVDataSource::getReportDataOnce(BSTR token, BSTR cuid, BSTR groupPat
         raiseFixedCode(E_POINTER, kSource, __LINE__,
                        u"startJavaServer@GetReportData:Fail to get CORBA LOV Object");
     // The open session serves, whichever token and instance opened it.
-    if (!sessionIsOpen()) {
-        CORBA::Long handle = 0;
-        KTI_KTIovlov_ErrorInfo_var err;
-        const CORBA::Long result =
-            proxy->initializationEx(orb::toWString(token).in(), orb::toWString(cuid).in(),
-                                    orb::toWString(kServantName).in(), handle, err.out());
-        if (result < 0) {
-            trace(__LINE__,
-                  u"initializationEx@CreateDocumentWithInfo:Fail to initialize ovlov servant object");
-            raiseServantFailure(&err.in(), u"initializationEx ", E_UNEXPECTED);
-        }
-        openSession(handle);
-    }
+    if (!sessionIsOpen())
+        initializeSession(
+            proxy.in(), token, cuid,
+            u"initializationEx@CreateDocumentWithInfo:Fail to initialize ovlov servant "
+            u"object");
 
-    ATL::CComPtr<ITOVGroupPath> path = createObject<ITOVGroupPath>(CLSID_TOVGroupPath, IID_ITOVGroupPath);
+    ATL::CComPtr<ITOVGroupPath> path =
+        createObject<ITOVGroupPath>(CLSID_TOVGroupPath, IID_ITOVGroupPath);
     raiseIfFailed(path->put_Text(groupPath), path, IID_ITOVGroupPath);
     KTI_KTIovlov_SeqXMLGroupPaths paths;
     paths.length(1);
@@ -149,7 +129,8 @@ HRESULT CNXLOVDataSource::getReportDataOnce(BSTR token, BSTR cuid, BSTR groupPat
     raiseIfFailed(field->put_Name(fieldName));
     raiseIfFailed(field->put_Type(ovFieldValueTypeNumberField));
     ATL::CComPtr<ITOVDatabaseField> databaseField;
-    raiseIfFailed(field->QueryInterface(IID_ITOVDatabaseField, reinterpret_cast<void**>(&databaseField)));
+    raiseIfFailed(
+        field->QueryInterface(IID_ITOVDatabaseField, reinterpret_cast<void**>(&databaseField)));
     raiseIfFailed(databaseField->put_DatabaseFieldName(fieldName));
     ATL::CComPtr<ITOVFields> fields = createObject<ITOVFields>(CLSID_TOVFields, IID_ITOVFields);
     raiseIfFailed(fields->Add(field));

@@ -1,11 +1,11 @@
 #include "javaserver_path.h"
 
+#include "orb/wide_text.h"
 #include "ovlov/com_error.h"
 #include "ovlov/ktiovlov.h"
 #include "ovlov/logger_facade.h"
 #include "ovlov/module_lock.h"
 #include "ovlov_module.h"
-#include "orb/wide_text.h"
 #include "typelib/ovlovlib.h"
 
 std::atomic<unsigned> g_javaServerGeneration{0};
@@ -34,14 +34,18 @@ HRESULT mapOvlovErrorCode(const CORBA::Long& code) {
     }
 }
 
+void raiseCreateFailure(HRESULT hr, bool made) {
+    raiseIfFailed(hr);
+    if (!made) raiseFixedCode(E_POINTER);
+}
+
 bool hasErrorInformation(const KTI_KTIovlov_ErrorInfo* err) {
     if (err == nullptr) return false;
     const CORBA::WChar* message = err->errmsg.in();
     return err->errCode != 0 || (message != nullptr && message[0] != 0);
 }
 
-void raiseServantFailure(const KTI_KTIovlov_ErrorInfo* err, const OLECHAR* text,
-                         HRESULT fallback) {
+void raiseServantFailure(const KTI_KTIovlov_ErrorInfo* err, const OLECHAR* text, HRESULT fallback) {
     if (!hasErrorInformation(err)) raiseFixedCode(fallback);
     const HRESULT hr = mapOvlovErrorCode(err->errCode);
     raiseLOVError(hr, CLSID_NXLOVDataSource, kLOVErrorSource, text,

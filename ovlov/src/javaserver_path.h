@@ -5,9 +5,11 @@
 
 #include <atomic>
 
+#include "atl/comptr.h"
+#include "com/objbase.h"
 #include "kti_names.h"
-#include "win32/errors.h"
 #include "vevid/swcharstring.h"
+#include "win32/errors.h"
 
 // The proxy as it is now, held by the caller for the length of its remote calls: taken under
 // g_lovModuleLock, so that a clean-up that releases the module's reference at the same time
@@ -29,5 +31,18 @@ HRESULT mapOvlovErrorCode(const CORBA::Long& code);
 // raised. Without error information, fallback is raised without an error object.
 [[noreturn]] void raiseServantFailure(const KTI_KTIovlov_ErrorInfo* err, const OLECHAR* text,
                                       HRESULT fallback);
+void raiseCreateFailure(HRESULT hr, bool made);
+
+// A platform object of the report engine by its class id; failures raised, and no object
+// is E_POINTER.
+template <class I>
+ATL::CComPtr<I> createObject(REFCLSID clsid, REFIID iid) {
+    ATL::CComPtr<I> object;
+    const HRESULT hr =
+        CoCreateInstance(clsid, nullptr, CLSCTX_ALL, iid, reinterpret_cast<void**>(&object));
+    raiseCreateFailure(hr, object != nullptr);
+    return object;
+}
+
 // Whether a servant's error report says anything.
 bool hasErrorInformation(const KTI_KTIovlov_ErrorInfo* err);

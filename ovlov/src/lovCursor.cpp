@@ -13,14 +13,6 @@ namespace {
 
 constexpr const char* kSource = "lovCursor";
 
-template <class I>
-ATL::CComPtr<I> createObject(REFCLSID clsid, REFIID iid) {
-    ATL::CComPtr<I> object;
-    raiseIfFailed(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, iid, reinterpret_cast<void**>(&object)));
-    if (!object) raiseFixedCode(E_POINTER);
-    return object;
-}
-
 KTI_KTIjavaserver_JavaServer_var proxyOrRaise() {
     KTI_KTIjavaserver_JavaServer_var proxy = currentJavaServerProxy();
     if (CORBA::is_nil(proxy.in()))
@@ -46,15 +38,16 @@ HRESULT corbaFailureOfRefill(const CORBA::Exception& e) {
     const SWCharString reason = orb::reasonText(e);
     if (orb::isCommunicationFailure(e)) {
         javaServerLost();
-        LogTrace(kSource, __LINE__, u"ClovCursor::MoveNext() caught CORBA_COMM_FAILURE exception", 1);
+        LogTrace(kSource, __LINE__, u"ClovCursor::MoveNext() caught CORBA_COMM_FAILURE exception",
+                 1);
         return raiseLOVError(E_UNEXPECTED, CLSID_NXLOVDataSource, kLOVErrorSource,
                              u"getNextRowset ", reason);
     }
     if (CORBA::SystemException::_downcast(&e) != nullptr)
         return raiseLOVError(E_FAIL, CLSID_NXLOVDataSource, kLOVErrorSource,
                              u"CORBA_SystemException ", reason);
-    return raiseLOVError(E_UNEXPECTED, CLSID_NXLOVDataSource, kLOVErrorSource,
-                         u"getNextRowset ", reason);
+    return raiseLOVError(E_UNEXPECTED, CLSID_NXLOVDataSource, kLOVErrorSource, u"getNextRowset ",
+                         reason);
 }
 
 }  // namespace
@@ -177,7 +170,8 @@ HRESULT ClovCursor::getNextRowset() {
     m_moreRowsets = more == 1;
     if (result < 0) raiseCursorServantFailure(result, &err.in(), u"getNextRowset ");
     ATL::CComPtr<ITOVIndexedCollection> batches = getITOVRecordBatches(rowset.in());
-    if (!m_store) m_store = createObject<ITOVRecordStore>(CLSID_TOVRecordStore, IID_ITOVRecordStore);
+    if (!m_store)
+        m_store = createObject<ITOVRecordStore>(CLSID_TOVRecordStore, IID_ITOVRecordStore);
     if (batches) appendBatches(batches, m_store);
     m_positionInBatch = 0;
     return S_OK;

@@ -17,8 +17,8 @@ class ATL_NO_VTABLE ClovCursor
     : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
       public ATL::CComCoClass<ClovCursor, &CLSID_lovCursor>,
       public ISupportErrorInfo,
-      public ATL::IDispatchImpl<ITOVCursor, &IID_ITOVCursor, &LIBID_OVLOVLib,
-                                kOVLOVLibMajorVersion, kOVLOVLibMinorVersion> {
+      public ATL::IDispatchImpl<ITOVCursor, &IID_ITOVCursor, &LIBID_OVLOVLib, kOVLOVLibMajorVersion,
+                                kOVLOVLibMinorVersion> {
 public:
     ClovCursor() = default;
 

@@ -25,7 +25,8 @@ constexpr LONG kWireSerializeOptions = 7;
 template <class I>
 ATL::CComPtr<I> create(REFCLSID clsid, REFIID iid, DWORD context = CLSCTX_ALL) {
     ATL::CComPtr<I> object;
-    raiseIfFailed(CoCreateInstance(clsid, nullptr, context, iid, reinterpret_cast<void**>(&object)));
+    raiseIfFailed(
+        CoCreateInstance(clsid, nullptr, context, iid, reinterpret_cast<void**>(&object)));
     return object;
 }
 
@@ -91,8 +92,7 @@ HRESULT buildGroupPaths(ILOVContext* context, ILOVField* schemaRoot, GroupPathLi
         nullPointer(__LINE__, u"\nNULL pointer@buildGroupPaths");
     LONG count = 0;
     if (context != nullptr) raiseIfFailed(context->GetNodeCount(&count));
-    ATL::CComPtr<ITOVGroupPath> path =
-        create<ITOVGroupPath>(CLSID_TOVGroupPath, IID_ITOVGroupPath);
+    ATL::CComPtr<ITOVGroupPath> path = create<ITOVGroupPath>(CLSID_TOVGroupPath, IID_ITOVGroupPath);
     if (count > 0) {
         // The level's meaning is the engine's; ours takes it as a plain number.
         path->put_Level(-1);
@@ -117,8 +117,8 @@ HRESULT serialize(IUnknown* object, KTI_KTIovlov_SeqOctet* out) {
     if (object == nullptr || out == nullptr) nullPointer(__LINE__, u"\nNULL pointer@serialize");
     ATL::CComPtr<IOVXmlSerializer> serializer = newSerializer();
     ATL::CComPtr<IOVXmlSerialize> serializable;
-    if (FAILED(object->QueryInterface(IID_IOVXmlSerialize,
-                                      reinterpret_cast<void**>(&serializable))) ||
+    if (FAILED(
+            object->QueryInterface(IID_IOVXmlSerialize, reinterpret_cast<void**>(&serializable))) ||
         !serializable)
         nullPointer(__LINE__, u"\nNULL IOVXmlSerializer pointer@serialize");
     ATL::CComPtr<IStream> stream = newMemoryStream();

@@ -7,9 +7,9 @@
 #include "logger/logger_api.h"
 #include "lovhelper.h"
 #include "lovwire.h"
-#include "ovlov/com_error.h"
 #include "nx_fixture.h"
 #include "nx_objects.h"
+#include "ovlov/com_error.h"
 #include "ovlov/logger_facade.h"
 #include "typelib/lovcontext.h"
 #include "typelib/tov.h"
@@ -52,7 +52,8 @@ protected:
         return root;
     }
 
-    ATL::CComPtr<ILOVContext> context(const std::vector<std::pair<const char16_t*, VARIANT>>& nodes) {
+    ATL::CComPtr<ILOVContext> context(
+        const std::vector<std::pair<const char16_t*, VARIANT>>& nodes) {
         ATL::CComPtr<ILOVContext> result = make<ILOVContext>(CLSID_LOVContext);
         ATL::CComPtr<ILOVContextBuilder> builder;
         result.QueryInterface(&builder);
@@ -88,7 +89,6 @@ protected:
         }
         return out;
     }
-
 };
 
 VARIANT text(const char16_t* value) {

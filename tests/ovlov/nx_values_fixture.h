@@ -59,9 +59,9 @@ inline std::string geographyDatabaseHex() {
     database->get_Tables(&tables);
     tables->Add(table(u"Countries", {databaseField(u"Country", u"Countries"),
                                      databaseField(u"CountryCode", u"Countries")}));
-    tables->Add(table(u"Regions", {databaseField(u"Region", u"Regions"),
-                                   databaseField(u"RegionCode", u"Regions"),
-                                   databaseField(u"Population", u"Regions")}));
+    tables->Add(table(
+        u"Regions", {databaseField(u"Region", u"Regions"), databaseField(u"RegionCode", u"Regions"),
+                     databaseField(u"Population", u"Regions")}));
     tables->Add(table(u"Cities", {databaseField(u"City", u"Cities")}));
     return hexOf(database);
 }
@@ -88,8 +88,7 @@ inline std::string rowsetHex(const std::vector<std::vector<std::u16string>>& bat
 // n records "<prefix>1" ... "<prefix>n" in one batch.
 inline std::string rowsetOf(int n, const std::string& prefix) {
     std::vector<std::u16string> values;
-    for (int i = 1; i <= n; ++i)
-        values.push_back(nxtest::widen(prefix + std::to_string(i)));
+    for (int i = 1; i <= n; ++i) values.push_back(nxtest::widen(prefix + std::to_string(i)));
     return rowsetHex({values});
 }
 

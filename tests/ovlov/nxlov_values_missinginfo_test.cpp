@@ -13,15 +13,20 @@ constexpr const char16_t* kSecret = u"Values-S3cret-5";
 class NXValuesMissingInfo : public NXValuesTest {};
 
 TEST_F(NXValuesMissingInfo, AMissingLogonIsAskedForAndTheRequestGoesOn) {
-    ATL::CComPtr<ITOVConnectionInfos> infos =
-        make<ITOVConnectionInfos>(CLSID_TOVConnectionInfos);
+    ATL::CComPtr<ITOVConnectionInfos> infos = make<ITOVConnectionInfos>(CLSID_TOVConnectionInfos);
     infos->Add(mitest::connection(0, {{u"Server Name", u"geo"}, {u"Database DLL", u"sqlite"}}));
-    script("initializationEx handle=5\n"
-           "getDbSchema outhex=" + geographyDatabaseHex() + "\n"
-           "getConnectionInfosForMissingInfo outhex=" + hexOf(infos) + "\n"
-           "createRowsets result=4097 err=4097:\"logon needed\"\n"
-           "createRowsets result=0\n"
-           "getNextRowset more=0 outhex=" + rowsetOf(2, "v") + "\n");
+    script(
+        "initializationEx handle=5\n"
+        "getDbSchema outhex=" +
+        geographyDatabaseHex() +
+        "\n"
+        "getConnectionInfosForMissingInfo outhex=" +
+        hexOf(infos) +
+        "\n"
+        "createRowsets result=4097 err=4097:\"logon needed\"\n"
+        "createRowsets result=0\n"
+        "getNextRowset more=0 outhex=" +
+        rowsetOf(2, "v") + "\n");
     ATL::CComPtr<ILOVDataSource> source = dataSource();
     ATL::CComPtr<ITOVCursor> cursor;
     EXPECT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), LOV_E_MISSING_INFO);
@@ -71,8 +76,10 @@ TEST_F(NXValuesMissingInfo, UnexpectedCodesAndNoErrorInformation) {
         {"getDbSchema result=-1 err=-1:\"no schema\"", E_FAIL, "getDbSchema  no schema"},
         {"getDbSchema result=-1", E_FAIL, "(none)"},
         {"getDbSchema result=-7", E_UNEXPECTED, "(none)"},
-        {"setMaximumRecords result=-1 err=-1:\"no maximum\"", E_FAIL, "setMaximumRecords  no maximum"},
-        {"initializationEx result=-1 err=12:\"refused\"", E_UNEXPECTED, "initializationEx  refused"},
+        {"setMaximumRecords result=-1 err=-1:\"no maximum\"", E_FAIL,
+         "setMaximumRecords  no maximum"},
+        {"initializationEx result=-1 err=12:\"refused\"", E_UNEXPECTED,
+         "initializationEx  refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -88,18 +95,21 @@ TEST_F(NXValuesMissingInfo, UnexpectedCodesAndNoErrorInformation) {
 }
 
 TEST_F(NXValuesMissingInfo, AMissingParameterIsAskedForAndTheRequestGoesOn) {
-    ATL::CComPtr<ITOVParameterField> region =
-        make<ITOVParameterField>(CLSID_TOVParameterField);
+    ATL::CComPtr<ITOVParameterField> region = make<ITOVParameterField>(CLSID_TOVParameterField);
     region->put_Name(ATL::CComBSTR(u"Region"));
     region->put_Type(ovFieldValueTypeStringField);
     region->put_Description(ATL::CComBSTR(u""));
     ATL::CComPtr<ITOVFields> asked = make<ITOVFields>(CLSID_TOVFields);
     asked->Add(region);
-    script("getDbSchema outhex=" + geographyDatabaseHex() + "\n"
-           "getParamsForMissingInfo outhex=" + hexOf(asked) + "\n"
+    script("getDbSchema outhex=" + geographyDatabaseHex() +
+           "\n"
+           "getParamsForMissingInfo outhex=" +
+           hexOf(asked) +
+           "\n"
            "createRowsets result=4098 err=4098:\"parameter needed\"\n"
            "createRowsets result=0\n"
-           "getNextRowset more=0 outhex=" + rowsetOf(1, "p") + "\n");
+           "getNextRowset more=0 outhex=" +
+           rowsetOf(1, "p") + "\n");
     ATL::CComPtr<ILOVDataSource> source = dataSource();
     ATL::CComPtr<ITOVCursor> cursor;
     EXPECT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), LOV_E_MISSING_INFO);
@@ -122,9 +132,13 @@ TEST_F(NXValuesMissingInfo, AMissingParameterIsAskedForAndTheRequestGoesOn) {
 TEST_F(NXValuesMissingInfo, AServerThatHangsPastTheCallTimeOutIsLeftAndTheRequestGoesOn) {
     configtest::setRegistryString(HKEY_CURRENT_USER, u"Software\\Tolvane\\Suite 12.0\\VKQ",
                                   u"CallTimeout", u"1000");
-    script("once " + (root() / "once").string() + "\n"
-           "getDbSchema delay=4000 outhex=" + geographyDatabaseHex() + "\n"
-           "getNextRowset more=0 outhex=" + rowsetOf(2, "h") + "\n");
+    script("once " + (root() / "once").string() +
+           "\n"
+           "getDbSchema delay=4000 outhex=" +
+           geographyDatabaseHex() +
+           "\n"
+           "getNextRowset more=0 outhex=" +
+           rowsetOf(2, "h") + "\n");
     ATL::CComPtr<ILOVDataSource> source = dataSource();
     ATL::CComPtr<ITOVCursor> cursor;
     ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK) << log();

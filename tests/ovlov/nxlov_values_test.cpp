@@ -7,15 +7,25 @@ namespace {
 
 using namespace nxvalues;
 
-const std::vector<std::string> kFirstRequest = {
-    "initializationEx", "getDbSchema",   "getConnectionInfosForMissingInfo",
-    "getParamsForMissingInfo", "setMaximumRecords", "createRowsets", "getNextRowset"};
+const std::vector<std::string> kFirstRequest = {"initializationEx",
+                                                "getDbSchema",
+                                                "getConnectionInfosForMissingInfo",
+                                                "getParamsForMissingInfo",
+                                                "setMaximumRecords",
+                                                "createRowsets",
+                                                "getNextRowset"};
 
 TEST_F(NXValuesTest, OneRequestInOrderThenASecondInTheSameSession) {
-    script("initializationEx handle=7\n"
-           "getDbSchema outhex=" + geographyDatabaseHex() + "\n"
-           "getNextRowset more=1 outhex=" + rowsetOf(2, "a") + "\n"
-           "getNextRowset more=0 outhex=" + rowsetOf(2, "b") + "\n");
+    script(
+        "initializationEx handle=7\n"
+        "getDbSchema outhex=" +
+        geographyDatabaseHex() +
+        "\n"
+        "getNextRowset more=1 outhex=" +
+        rowsetOf(2, "a") +
+        "\n"
+        "getNextRowset more=0 outhex=" +
+        rowsetOf(2, "b") + "\n");
     ATL::CComPtr<ILOVDataSource> source = dataSource();
     ATL::CComPtr<ITOVCursor> cursor;
     ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK) << log();
@@ -55,12 +65,22 @@ struct CountCase {
 
 const CountCase kCountCases[] = {
     {"maximum 3 over 5", {{5, false}}, 3, {{1, 1}, {1, 2}, {1, 3}, {0, 3}, {0, 3}}, false},
-    {"two rowsets of 2", {{2, true}, {2, false}}, 0, {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {0, 4}}, false},
+    {"two rowsets of 2",
+     {{2, true}, {2, false}},
+     0,
+     {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {0, 4}},
+     false},
     {"an empty first rowset", {{0, true}, {2, false}}, 0, {{1, 1}, {1, 2}, {0, 2}}, false},
-    {"an empty rowset between", {{1, true}, {0, true}, {1, false}}, 0, {{1, 1}, {1, 2}, {0, 2}},
+    {"an empty rowset between",
+     {{1, true}, {0, true}, {1, false}},
+     0,
+     {{1, 1}, {1, 2}, {0, 2}},
      false},
     {"an empty last rowset", {{2, true}, {0, false}}, 0, {{1, 1}, {1, 2}, {0, 2}, {0, 2}}, false},
-    {"maximum 3 across rowsets", {{2, true}, {2, false}}, 3, {{1, 1}, {1, 2}, {1, 3}, {0, 3}},
+    {"maximum 3 across rowsets",
+     {{2, true}, {2, false}},
+     3,
+     {{1, 1}, {1, 2}, {1, 3}, {0, 3}},
      false},
     {"nothing at all", {{0, false}}, 0, {{0, 0}}, true},
 };
@@ -73,8 +93,8 @@ TEST_F(NXValuesTest, CountingAcrossRowsetsAndAtTheMaximum) {
         ++session;
         text += "initializationEx handle=" + std::to_string(session) + "\n";
         for (const auto& [records, more] : c.rowsets)
-            text += "getNextRowset session=" + std::to_string(session) + " more=" +
-                    (more ? "1" : "0") + " outhex=" + rowsetOf(records, "r") + "\n";
+            text += "getNextRowset session=" + std::to_string(session) +
+                    " more=" + (more ? "1" : "0") + " outhex=" + rowsetOf(records, "r") + "\n";
     }
     script(text);
     for (const CountCase& c : kCountCases) {
@@ -104,8 +124,10 @@ TEST_F(NXValuesTest, CountingAcrossRowsetsAndAtTheMaximum) {
 }
 
 TEST_F(NXValuesTest, MoveFirstOnlyOnANewCursorAndTheFixedAnswers) {
-    script("getDbSchema outhex=" + geographyDatabaseHex() + "\n"
-           "getNextRowset outhex=" + rowsetOf(3, "m") + "\n");
+    script("getDbSchema outhex=" + geographyDatabaseHex() +
+           "\n"
+           "getNextRowset outhex=" +
+           rowsetOf(3, "m") + "\n");
     ATL::CComPtr<ILOVDataSource> source = dataSource();
     ATL::CComPtr<ITOVCursor> cursor;
     ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK) << log();
@@ -153,9 +175,13 @@ class NXValuesLostServer : public NXValuesTest {
 protected:
     // A request of two rowsets that the stand-in serves; extra lines go first.
     void twoRowsets(const std::string& extra) {
-        script(extra + "getDbSchema outhex=" + geographyDatabaseHex() + "\n"
-               "getNextRowset more=1 outhex=" + rowsetOf(2, "a") + "\n"
-               "getNextRowset more=0 outhex=" + rowsetOf(2, "b") + "\n");
+        script(extra + "getDbSchema outhex=" + geographyDatabaseHex() +
+               "\n"
+               "getNextRowset more=1 outhex=" +
+               rowsetOf(2, "a") +
+               "\n"
+               "getNextRowset more=0 outhex=" +
+               rowsetOf(2, "b") + "\n");
     }
     std::string onceFile(int n) const { return (root() / ("once-" + std::to_string(n))).string(); }
 };
@@ -191,12 +217,20 @@ TEST_F(NXValuesLostServer, EndedAtEachCallOfARequest) {
 }
 
 TEST_F(NXValuesLostServer, OtherDataSourcesOpenANewSessionOnTheNewServer) {
-    script("once " + onceFile(0) + "\n"
+    script("once " + onceFile(0) +
+           "\n"
            "initializationEx handle=1\ninitializationEx handle=2\ninitializationEx handle=3\n"
-           "getDbSchema outhex=" + geographyDatabaseHex() + "\n"
-           "getDbSchema crash outhex=" + geographyDatabaseHex() + "\n"
-           "getDbSchema outhex=" + geographyDatabaseHex() + "\n"
-           "getNextRowset more=0 outhex=" + rowsetOf(2, "a") + "\n");
+           "getDbSchema outhex=" +
+           geographyDatabaseHex() +
+           "\n"
+           "getDbSchema crash outhex=" +
+           geographyDatabaseHex() +
+           "\n"
+           "getDbSchema outhex=" +
+           geographyDatabaseHex() +
+           "\n"
+           "getNextRowset more=0 outhex=" +
+           rowsetOf(2, "a") + "\n");
     ATL::CComPtr<ILOVDataSource> other = dataSource();
     ATL::CComPtr<ITOVCursor> cursor;
     ASSERT_EQ(other->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK) << log();
@@ -221,8 +255,10 @@ TEST_F(NXValuesLostServer, ThreeLostServersEndTheRequest) {
     EXPECT_EQ(standinStarts(), 3);
     const std::string text = log();
     std::size_t count = 0;
-    for (std::size_t at = 0; (at = text.find("CNXLOVDataSource::GetValues() caught CORBA_COMM_FAILURE "
-                                             "exception", at)) != std::string::npos;
+    for (std::size_t at = 0;
+         (at = text.find("CNXLOVDataSource::GetValues() caught CORBA_COMM_FAILURE "
+                         "exception",
+                         at)) != std::string::npos;
          ++at)
         ++count;
     EXPECT_EQ(count, 3u) << text;
@@ -259,10 +295,14 @@ protected:
 };
 
 TEST_F(NXReportData, TheDocumentsSessionServesEveryRowset) {
-    script("initializationEx handle=3\ninitializationEx handle=4\n"
-           "createRowsets result=1\n"
-           "getNextRowset more=1 outhex=" + rowsetOf(2, "a") + "\n"
-           "getNextRowset more=0 outhex=" + rowsetOf(2, "b") + "\n");
+    script(
+        "initializationEx handle=3\ninitializationEx handle=4\n"
+        "createRowsets result=1\n"
+        "getNextRowset more=1 outhex=" +
+        rowsetOf(2, "a") +
+        "\n"
+        "getNextRowset more=0 outhex=" +
+        rowsetOf(2, "b") + "\n");
     ATL::CComPtr<ILOVDataSource> source = dataSource();
     ATL::CComPtr<ILOVReport> report;
     ASSERT_EQ(source.QueryInterface(&report), S_OK);
@@ -306,15 +346,18 @@ TEST_F(NXReportData, MissingInformationAndServantFailuresAreFailures) {
 }
 
 TEST_F(NXReportData, ALostServerIsStartedAgainUpToThreeTimes) {
-    script("once " + (root() / "once").string() + "\nexit-at 1\n"
-           "getNextRowset more=0 outhex=" + rowsetOf(1, "x") + "\n");
+    script("once " + (root() / "once").string() +
+           "\nexit-at 1\n"
+           "getNextRowset more=0 outhex=" +
+           rowsetOf(1, "x") + "\n");
     ATL::CComPtr<ILOVDataSource> source = dataSource();
     ATL::CComPtr<ITOVRecordStore> store;
     ASSERT_EQ(reportData(source, store), S_OK) << log();
     EXPECT_EQ(countOf(store), 1);
     EXPECT_EQ(standinStarts(), 2);
-    EXPECT_EQ(occurrences(log(), "CNXLOVDataSource::GetValues() caught CORBA_COMM_FAILURE exception"),
-              1u);
+    EXPECT_EQ(
+        occurrences(log(), "CNXLOVDataSource::GetValues() caught CORBA_COMM_FAILURE exception"),
+        1u);
 }
 
 // (The clean-up after a server ends the facade's traces for the process: a test of its own.)
