@@ -19,7 +19,9 @@ using ATL::CComVariant;
 
 constexpr const char16_t* kNil = u"xsi:nil";
 
-thread_local int t_depth = 0;
+// Initial-exec: the counter sits in the static TLS block, not in the dynamic TLS of this
+// module, which the leak checker misreads once a host has unloaded the module.
+thread_local int t_depth __attribute__((tls_model("initial-exec"))) = 0;
 
 // Counts one object's save or load on this thread.
 class DepthGuard {

@@ -188,48 +188,8 @@ void CTOVPropertyBag::addEntry(std::size_t, BSTR key, const VARIANT& value) {
 
 // ---- CTOVIndexedCollection ----------------------------------------------------------------
 
-HRESULT CTOVIndexedCollection::get_Count(LONG* count) {
-    if (count == nullptr) return E_POINTER;
-    ObjectLock lock(this);
-    *count = static_cast<LONG>(m_items.size());
-    return S_OK;
-}
-
-HRESULT CTOVIndexedCollection::get_Item(LONG index, IUnknown** item) {
-    if (item == nullptr) return E_POINTER;
-    *item = nullptr;
-    ObjectLock lock(this);
-    if (index < 0 || static_cast<std::size_t>(index) >= m_items.size())
-        return setError(DISP_E_BADINDEX, IID_ITOVIndexedCollection, u"No item at that index.");
-    return m_items[static_cast<std::size_t>(index)].CopyTo(item);
-}
-
-HRESULT CTOVIndexedCollection::Add(IUnknown* item) {
-    return guarded(IID_ITOVIndexedCollection, [&]() -> HRESULT {
-        if (item == nullptr) fail(E_INVALIDARG, u"An indexed collection holds objects, not nulls.");
-        ObjectLock lock(this);
-        m_items.emplace_back(item);
-        return S_OK;
-    });
-}
-
 std::span<const persist::Member> CTOVIndexedCollection::members() const {
     return kIndexedCollectionMembers;
-}
-
-std::vector<ATL::CComPtr<IUnknown>> CTOVIndexedCollection::getObjects(std::size_t) {
-    ObjectLock lock(this);
-    return m_items;
-}
-
-void CTOVIndexedCollection::setObject(std::size_t, IUnknown* value) {
-    persist::check(Add(value));
-}
-
-void CTOVIndexedCollection::clearItems(std::size_t) {
-    std::vector<ATL::CComPtr<IUnknown>> previous;
-    ObjectLock lock(this);
-    previous.swap(m_items);
 }
 
 }  // namespace reportmodel

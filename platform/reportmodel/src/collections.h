@@ -8,6 +8,7 @@
 
 #include "atl/atlcom.h"
 #include "com_support.h"
+#include "item_list.h"
 #include "persist_xml.h"
 #include "typelib/ovlovlib.h"
 
@@ -104,20 +105,24 @@ public:
 
     REPORTMODEL_REGISTRY(CLSID_TOVIndexedCollection, "TOVCollection")
 
-    HRESULT get_Count(LONG* count) override;
-    HRESULT get_Item(LONG index, IUnknown** item) override;
-    HRESULT Add(IUnknown* item) override;
+    HRESULT get_Count(LONG* count) override { return m_items.count(count); }
+    HRESULT get_Item(LONG index, IUnknown** item) override { return m_items.item(index, item); }
+    HRESULT Add(IUnknown* item) override { return m_items.add(item); }
 
     // XML persistence: one "Item" element for each item, in order; saving needs items that
     // are persistable objects.
     std::span<const persist::Member> members() const override;
     const char16_t* typeName() const override { return persist::kTypeTOVCollection; }
-    std::vector<ATL::CComPtr<IUnknown>> getObjects(std::size_t) override;
-    void setObject(std::size_t, IUnknown* value) override;
-    void clearItems(std::size_t) override;
+    std::vector<ATL::CComPtr<IUnknown>> getObjects(std::size_t) override {
+        return m_items.objects();
+    }
+    void setObject(std::size_t, IUnknown* value) override { persist::check(Add(value)); }
+    void clearItems(std::size_t) override { m_items.clear(); }
 
 private:
-    std::vector<ATL::CComPtr<IUnknown>> m_items;
+    ItemList<CTOVIndexedCollection, IUnknown> m_items{
+        this, IID_ITOVIndexedCollection, u"No item at that index.",
+        u"An indexed collection holds objects, not nulls."};
 };
 
 }  // namespace reportmodel

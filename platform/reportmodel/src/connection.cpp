@@ -44,6 +44,18 @@ HRESULT CTOVConnectionInfo::FinalConstruct() {
                    [&]() { return makeObject<CTOVPropertyBag>(&m_attributes); });
 }
 
+namespace {
+
+void wipe(ATL::CComBSTR& text) {
+    if (text) explicit_bzero(text.m_str, SysStringByteLen(text));
+}
+
+}  // namespace
+
+void CTOVConnectionInfo::FinalRelease() {
+    wipe(m_password);
+}
+
 HRESULT CTOVConnectionInfo::get_UserName(BSTR* name) {
     return readText(this, IID_ITOVConnectionInfo, m_userName, name);
 }
@@ -66,8 +78,7 @@ HRESULT CTOVConnectionInfo::put_Password(BSTR password) {
             previous.Attach(m_password.Detach());
             m_password.Attach(copy.Detach());
         }
-        // The old password does not linger in freed memory.
-        if (previous) explicit_bzero(previous.m_str, SysStringByteLen(previous));
+        wipe(previous);
         return S_OK;
     });
 }
@@ -157,48 +168,8 @@ void CTOVConnectionInfo::setObject(std::size_t, IUnknown* value) {
 
 // ---- CTOVConnectionInfos ------------------------------------------------------------------
 
-HRESULT CTOVConnectionInfos::get_Count(LONG* count) {
-    if (count == nullptr) return E_POINTER;
-    ObjectLock lock(this);
-    *count = static_cast<LONG>(m_infos.size());
-    return S_OK;
-}
-
-HRESULT CTOVConnectionInfos::get_Item(LONG index, ITOVConnectionInfo** info) {
-    if (info == nullptr) return E_POINTER;
-    *info = nullptr;
-    ObjectLock lock(this);
-    if (index < 0 || static_cast<std::size_t>(index) >= m_infos.size())
-        return setError(DISP_E_BADINDEX, IID_ITOVConnectionInfos, u"No connection at that index.");
-    return m_infos[static_cast<std::size_t>(index)].CopyTo(info);
-}
-
-HRESULT CTOVConnectionInfos::Add(ITOVConnectionInfo* info) {
-    return guarded(IID_ITOVConnectionInfos, [&]() -> HRESULT {
-        if (info == nullptr) fail(E_INVALIDARG, u"A connection collection holds connections.");
-        ObjectLock lock(this);
-        m_infos.emplace_back(info);
-        return S_OK;
-    });
-}
-
 std::span<const persist::Member> CTOVConnectionInfos::members() const {
     return kConnectionInfosMembers;
-}
-
-std::vector<ATL::CComPtr<IUnknown>> CTOVConnectionInfos::getObjects(std::size_t) {
-    ObjectLock lock(this);
-    return std::vector<ATL::CComPtr<IUnknown>>(m_infos.begin(), m_infos.end());
-}
-
-void CTOVConnectionInfos::setObject(std::size_t, IUnknown* value) {
-    persist::check(Add(static_cast<ITOVConnectionInfo*>(value)));
-}
-
-void CTOVConnectionInfos::clearItems(std::size_t) {
-    std::vector<ATL::CComPtr<ITOVConnectionInfo>> previous;
-    ObjectLock lock(this);
-    previous.swap(m_infos);
 }
 
 }  // namespace reportmodel

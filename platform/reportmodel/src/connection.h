@@ -7,6 +7,7 @@
 
 #include "atl/atlcom.h"
 #include "com_support.h"
+#include "item_list.h"
 #include "persist_xml.h"
 #include "typelib/tov.h"
 
@@ -34,6 +35,8 @@ public:
     REPORTMODEL_REGISTRY(CLSID_TOVConnectionInfo, "TOVConnectionInfo")
 
     HRESULT FinalConstruct();
+    // The password does not linger in freed memory.
+    void FinalRelease();
     HRESULT get_UserName(BSTR* name) override;
     HRESULT put_UserName(BSTR name) override;
     HRESULT get_Password(BSTR* password) override;
@@ -83,19 +86,27 @@ public:
 
     REPORTMODEL_REGISTRY(CLSID_TOVConnectionInfos, "TOVConnections")
 
-    HRESULT get_Count(LONG* count) override;
-    HRESULT get_Item(LONG index, ITOVConnectionInfo** info) override;
-    HRESULT Add(ITOVConnectionInfo* info) override;
+    HRESULT get_Count(LONG* count) override { return m_infos.count(count); }
+    HRESULT get_Item(LONG index, ITOVConnectionInfo** info) override {
+        return m_infos.item(index, info);
+    }
+    HRESULT Add(ITOVConnectionInfo* info) override { return m_infos.add(info); }
 
     // XML persistence: one "ConnectionInfo" element for each connection, in order.
     std::span<const persist::Member> members() const override;
     const char16_t* typeName() const override { return persist::kTypeTOVConnections; }
-    std::vector<ATL::CComPtr<IUnknown>> getObjects(std::size_t) override;
-    void setObject(std::size_t, IUnknown* value) override;
-    void clearItems(std::size_t) override;
+    std::vector<ATL::CComPtr<IUnknown>> getObjects(std::size_t) override {
+        return m_infos.objects();
+    }
+    void setObject(std::size_t, IUnknown* value) override {
+        persist::check(Add(static_cast<ITOVConnectionInfo*>(value)));
+    }
+    void clearItems(std::size_t) override { m_infos.clear(); }
 
 private:
-    std::vector<ATL::CComPtr<ITOVConnectionInfo>> m_infos;
+    ItemList<CTOVConnectionInfos, ITOVConnectionInfo> m_infos{
+        this, IID_ITOVConnectionInfos, u"No connection at that index.",
+        u"A connection collection holds connections."};
 };
 
 }  // namespace reportmodel

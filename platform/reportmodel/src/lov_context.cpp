@@ -13,31 +13,6 @@ HRESULT CLOVContext::InterfaceSupportsErrorInfo(REFIID riid) {
                : S_FALSE;
 }
 
-HRESULT CLOVContext::GetNodeCount(LONG* count) {
-    if (count == nullptr) return E_POINTER;
-    ObjectLock lock(this);
-    *count = static_cast<LONG>(m_nodes.size());
-    return S_OK;
-}
-
-HRESULT CLOVContext::get_Node(LONG index, ILOVNode** node) {
-    if (node == nullptr) return E_POINTER;
-    *node = nullptr;
-    ObjectLock lock(this);
-    if (index < 0 || static_cast<std::size_t>(index) >= m_nodes.size())
-        return setError(DISP_E_BADINDEX, IID_ILOVContext, u"No node at that index.");
-    return m_nodes[static_cast<std::size_t>(index)].CopyTo(node);
-}
-
-HRESULT CLOVContext::AddNode(ILOVNode* node) {
-    return guarded(IID_ILOVContextBuilder, [&]() -> HRESULT {
-        if (node == nullptr) fail(E_INVALIDARG, u"A context holds nodes, not nulls.");
-        ObjectLock lock(this);
-        m_nodes.emplace_back(node);
-        return S_OK;
-    });
-}
-
 // ---- CLOVNode -----------------------------------------------------------------------------
 
 HRESULT CLOVNode::FinalConstruct() {

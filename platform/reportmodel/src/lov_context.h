@@ -7,6 +7,7 @@
 
 #include "atl/atlcom.h"
 #include "com_support.h"
+#include "item_list.h"
 #include "typelib/lovcontext.h"
 
 namespace reportmodel {
@@ -29,12 +30,13 @@ public:
     REPORTMODEL_REGISTRY(CLSID_LOVContext, "LOVContext")
 
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
-    HRESULT GetNodeCount(LONG* count) override;
-    HRESULT get_Node(LONG index, ILOVNode** node) override;
-    HRESULT AddNode(ILOVNode* node) override;
+    HRESULT GetNodeCount(LONG* count) override { return m_nodes.count(count); }
+    HRESULT get_Node(LONG index, ILOVNode** node) override { return m_nodes.item(index, node); }
+    HRESULT AddNode(ILOVNode* node) override { return m_nodes.add(node); }
 
 private:
-    std::vector<ATL::CComPtr<ILOVNode>> m_nodes;
+    ItemList<CLOVContext, ILOVNode> m_nodes{this, IID_ILOVContext, u"No node at that index.",
+                                            u"A context holds nodes, not nulls."};
 };
 
 // A new node has a null name and an empty value list (class TOVValues); the list is kept

@@ -34,35 +34,10 @@ HRESULT valueErrorInfo(REFIID riid, REFIID own) {
 
 // ---- CTOVValues ---------------------------------------------------------------------------
 
-HRESULT CTOVValues::get_Count(LONG* count) {
-    if (count == nullptr) return E_POINTER;
-    ObjectLock lock(this);
-    *count = static_cast<LONG>(m_values.size());
-    return S_OK;
-}
-
-HRESULT CTOVValues::get_Item(LONG index, ITOVValue** value) {
-    if (value == nullptr) return E_POINTER;
-    *value = nullptr;
-    ObjectLock lock(this);
-    if (index < 0 || static_cast<std::size_t>(index) >= m_values.size())
-        return setError(DISP_E_BADINDEX, IID_ITOVValues, u"No value at that index.");
-    return m_values[static_cast<std::size_t>(index)].CopyTo(value);
-}
-
-HRESULT CTOVValues::Add(ITOVValue* value) {
-    return Insert(LONG{0x7FFFFFFF}, value);
-}
-
 HRESULT CTOVValues::Insert(LONG index, ITOVValue* value) {
-    return guarded(IID_ITOVValues, [&]() -> HRESULT {
-        if (value == nullptr) fail(E_INVALIDARG, u"A value list holds values, not nulls.");
-        if (index < 0) fail(E_INVALIDARG, u"A value's position is not negative.");
-        ObjectLock lock(this);
-        const std::size_t at = std::min(static_cast<std::size_t>(index), m_values.size());
-        m_values.emplace(m_values.begin() + static_cast<std::ptrdiff_t>(at), value);
-        return S_OK;
-    });
+    if (index < 0)
+        return setError(E_INVALIDARG, IID_ITOVValues, u"A value's position is not negative.");
+    return m_values.insert(static_cast<std::size_t>(index), value);
 }
 
 HRESULT CTOVValues::AddRangeValue(VARIANT beginValue, OvRangeValueBoundTypeEnum lowerBoundType,
@@ -78,16 +53,13 @@ HRESULT CTOVValues::AddRangeValue(VARIANT beginValue, OvRangeValueBoundTypeEnum 
             throwIfFailed(r.put_UpperBoundType(upperBoundType));
         });
         if (FAILED(hr)) return hr;
-        ObjectLock lock(this);
-        m_values.push_back(range);
-        return S_OK;
+        return m_values.add(range);
     });
 }
 
 HRESULT CTOVValues::EnsureCapacity(LONG capacity) {
     return guarded(IID_ITOVValues, [&]() -> HRESULT {
         if (capacity < 0) fail(E_INVALIDARG, u"A capacity is not negative.");
-        ObjectLock lock(this);
         m_values.reserve(static_cast<std::size_t>(capacity));
         return S_OK;
     });
@@ -95,21 +67,6 @@ HRESULT CTOVValues::EnsureCapacity(LONG capacity) {
 
 std::span<const persist::Member> CTOVValues::members() const {
     return kValuesMembers;
-}
-
-std::vector<ATL::CComPtr<IUnknown>> CTOVValues::getObjects(std::size_t) {
-    ObjectLock lock(this);
-    return std::vector<ATL::CComPtr<IUnknown>>(m_values.begin(), m_values.end());
-}
-
-void CTOVValues::setObject(std::size_t, IUnknown* value) {
-    persist::check(Add(static_cast<ITOVValue*>(value)));
-}
-
-void CTOVValues::clearItems(std::size_t) {
-    std::vector<ATL::CComPtr<ITOVValue>> previous;
-    ObjectLock lock(this);
-    previous.swap(m_values);
 }
 
 // ---- CTOVParameterDiscreteValue -----------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "atl/atlcom.h"
 #include "com_support.h"
+#include "item_list.h"
 #include "persist_xml.h"
 #include "typelib/tov.h"
 
@@ -31,9 +32,9 @@ public:
 
     REPORTMODEL_REGISTRY(CLSID_TOVValues, "TOVValues")
 
-    HRESULT get_Count(LONG* count) override;
-    HRESULT get_Item(LONG index, ITOVValue** value) override;
-    HRESULT Add(ITOVValue* value) override;
+    HRESULT get_Count(LONG* count) override { return m_values.count(count); }
+    HRESULT get_Item(LONG index, ITOVValue** value) override { return m_values.item(index, value); }
+    HRESULT Add(ITOVValue* value) override { return m_values.add(value); }
     // index 0 to Count inserts there; an index past the end appends, so that a list filled
     // by position keeps its order when a position is left out. A negative index is refused.
     HRESULT Insert(LONG index, ITOVValue* value) override;
@@ -46,12 +47,17 @@ public:
     // XML persistence: one "Value" element for each value, in order.
     std::span<const persist::Member> members() const override;
     const char16_t* typeName() const override { return persist::kTypeTOVValues; }
-    std::vector<ATL::CComPtr<IUnknown>> getObjects(std::size_t) override;
-    void setObject(std::size_t, IUnknown* value) override;
-    void clearItems(std::size_t) override;
+    std::vector<ATL::CComPtr<IUnknown>> getObjects(std::size_t) override {
+        return m_values.objects();
+    }
+    void setObject(std::size_t, IUnknown* value) override {
+        persist::check(Add(static_cast<ITOVValue*>(value)));
+    }
+    void clearItems(std::size_t) override { m_values.clear(); }
 
 private:
-    std::vector<ATL::CComPtr<ITOVValue>> m_values;
+    ItemList<CTOVValues, ITOVValue> m_values{this, IID_ITOVValues, u"No value at that index.",
+                                             u"A value list holds values, not nulls."};
 };
 
 // Also the minimum and maximum of a parameter field.

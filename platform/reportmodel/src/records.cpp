@@ -96,48 +96,8 @@ void CTOVRecord::addValue(std::size_t, const VARIANT& value) {
 
 // ---- CTOVRecords --------------------------------------------------------------------------
 
-HRESULT CTOVRecords::get_Count(LONG* count) {
-    if (count == nullptr) return E_POINTER;
-    ObjectLock lock(this);
-    *count = static_cast<LONG>(m_records.size());
-    return S_OK;
-}
-
-HRESULT CTOVRecords::get_Item(LONG index, ITOVRecord** record) {
-    if (record == nullptr) return E_POINTER;
-    *record = nullptr;
-    ObjectLock lock(this);
-    if (index < 0 || static_cast<std::size_t>(index) >= m_records.size())
-        return setError(DISP_E_BADINDEX, IID_ITOVRecords, u"No record at that index.");
-    return m_records[static_cast<std::size_t>(index)].CopyTo(record);
-}
-
-HRESULT CTOVRecords::Add(ITOVRecord* record) {
-    return guarded(IID_ITOVRecords, [&]() -> HRESULT {
-        if (record == nullptr) fail(E_INVALIDARG, u"A records collection holds records.");
-        ObjectLock lock(this);
-        m_records.emplace_back(record);
-        return S_OK;
-    });
-}
-
 std::span<const persist::Member> CTOVRecords::members() const {
     return kRecordListMembers;
-}
-
-std::vector<ATL::CComPtr<IUnknown>> CTOVRecords::getObjects(std::size_t) {
-    ObjectLock lock(this);
-    return std::vector<ATL::CComPtr<IUnknown>>(m_records.begin(), m_records.end());
-}
-
-void CTOVRecords::setObject(std::size_t, IUnknown* value) {
-    persist::check(Add(static_cast<ITOVRecord*>(value)));
-}
-
-void CTOVRecords::clearItems(std::size_t) {
-    std::vector<ATL::CComPtr<ITOVRecord>> previous;
-    ObjectLock lock(this);
-    previous.swap(m_records);
 }
 
 // ---- CTOVRecordBatch ----------------------------------------------------------------------

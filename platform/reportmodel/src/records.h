@@ -8,6 +8,7 @@
 
 #include "atl/atlcom.h"
 #include "com_support.h"
+#include "item_list.h"
 #include "persist_xml.h"
 #include "typelib/tov.h"
 
@@ -64,19 +65,26 @@ public:
 
     REPORTMODEL_REGISTRY(CLSID_TOVRecords, "TOVRecords")
 
-    HRESULT get_Count(LONG* count) override;
-    HRESULT get_Item(LONG index, ITOVRecord** record) override;
-    HRESULT Add(ITOVRecord* record) override;
+    HRESULT get_Count(LONG* count) override { return m_records.count(count); }
+    HRESULT get_Item(LONG index, ITOVRecord** record) override {
+        return m_records.item(index, record);
+    }
+    HRESULT Add(ITOVRecord* record) override { return m_records.add(record); }
 
     // XML persistence: one "Record" element for each record, in order.
     std::span<const persist::Member> members() const override;
     const char16_t* typeName() const override { return persist::kTypeTOVRecords; }
-    std::vector<ATL::CComPtr<IUnknown>> getObjects(std::size_t) override;
-    void setObject(std::size_t, IUnknown* value) override;
-    void clearItems(std::size_t) override;
+    std::vector<ATL::CComPtr<IUnknown>> getObjects(std::size_t) override {
+        return m_records.objects();
+    }
+    void setObject(std::size_t, IUnknown* value) override {
+        persist::check(Add(static_cast<ITOVRecord*>(value)));
+    }
+    void clearItems(std::size_t) override { m_records.clear(); }
 
 private:
-    std::vector<ATL::CComPtr<ITOVRecord>> m_records;
+    ItemList<CTOVRecords, ITOVRecord> m_records{this, IID_ITOVRecords, u"No record at that index.",
+                                                u"A records collection holds records."};
 };
 
 // GetRecords gives a new collection of the batch's records from first (0 to Count) on, at

@@ -266,7 +266,7 @@ TEST_F(ParameterObjects, EveryClassIsCreatableByClassIdProgIdAndTheObjectCreator
 TEST_F(ParameterObjects, PropertyBagAnswersAnAbsentKey) {
     auto bag = create<ITOVPropertyBag>(CLSID_TOVPropertyBag);
     bag->put_StringValue(CComBSTR(u"Server Name"), CComBSTR(u"srv"));
-    CComBSTR value(u"old");
+    CComBSTR value;
     EXPECT_EQ(bag->get_StringValue(CComBSTR(u"Database Name"), &value), S_OK);
     ASSERT_NE(value.m_str, nullptr);
     EXPECT_EQ(value.Length(), 0u);

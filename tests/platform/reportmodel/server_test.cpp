@@ -8,6 +8,7 @@
 #include "atl/atlbase.h"
 #include "com_server_support.h"
 #include "test_support.h"
+#include "typelib/lovcontext.h"
 #include "typelib/ovlovlib.h"
 
 using ATL::CComBSTR;
@@ -94,6 +95,24 @@ TEST_F(ReportModelServer, RegistersEveryClassAndCreatesItByClassId) {
          "Tolvane.ReportModel.TOVRowsetMetadata"},
         {&CLSID_TOVDatabase, &IID_ITOVDatabase, "Tolvane.ReportModel.TOVDatabase"},
         {&CLSID_TOVTable, &IID_ITOVTable, "Tolvane.ReportModel.TOVTable"},
+        {&CLSID_TOVParameterField, &IID_ITOVParameterField,
+         "Tolvane.ReportModel.TOVParameterField"},
+        {&CLSID_TOVValues, &IID_ITOVValues, "Tolvane.ReportModel.TOVValues"},
+        {&CLSID_TOVParameterDiscreteValue, &IID_ITOVParameterDiscreteValue,
+         "Tolvane.ReportModel.TOVDiscreteValue"},
+        {&CLSID_TOVParameterRangeValue, &IID_ITOVParameterRangeValue,
+         "Tolvane.ReportModel.TOVRangeValue"},
+        {&CLSID_TOVConnectionInfo, &IID_ITOVConnectionInfo,
+         "Tolvane.ReportModel.TOVConnectionInfo"},
+        {&CLSID_TOVConnectionInfos, &IID_ITOVConnectionInfos, "Tolvane.ReportModel.TOVConnections"},
+        {&CLSID_TOVGroupPath, &IID_ITOVGroupPath, "Tolvane.ReportModel.TOVGroupPath"},
+        {&CLSID_TOVRecord, &IID_ITOVRecord, "Tolvane.ReportModel.TOVRecord"},
+        {&CLSID_TOVRecords, &IID_ITOVRecords, "Tolvane.ReportModel.TOVRecords"},
+        {&CLSID_TOVRecordBatch, &IID_ITOVRecordBatch, "Tolvane.ReportModel.TOVRecordBatch"},
+        {&CLSID_TOVRecordBatches, &IID_ITOVRecordBatches, "Tolvane.ReportModel.TOVRecordBatches"},
+        {&CLSID_TOVRecordStore, &IID_ITOVRecordStore, "Tolvane.ReportModel.TOVRecordStore"},
+        {&CLSID_LOVContext, &IID_ILOVContext, "Tolvane.ReportModel.LOVContext"},
+        {&CLSID_LOVNode, &IID_ILOVNode, "Tolvane.ReportModel.LOVNode"},
     };
     for (const auto& c : classes) {
         const std::u16string key = u"CLSID\\" + win32::fromUtf8(servertest::clsidText(*c.clsid));
