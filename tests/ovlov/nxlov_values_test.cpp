@@ -120,6 +120,9 @@ TEST_F(NXValuesTest, CountingAcrossRowsetsAndAtTheMaximum) {
                 EXPECT_EQ(currentValue(cursor).substr(0, 1), "r");
             }
         }
+        // Used up: at the end of the data; cut at the maximum: the data goes on.
+        EXPECT_EQ(cursor->get_IsEOF(&eof), S_OK);
+        EXPECT_EQ(eof != VARIANT_FALSE, c.maximum == 0);
     }
 }
 
