@@ -376,3 +376,38 @@ TEST_F(NXReportData, ThreeLostServersEndTheCall) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace nxvalues;
+
+TEST_F(NXReportData, ADocumentThatThreeServersFailToOpen) {
+    script("exit-at 1\n");
+    ATL::CComPtr<ILOVDataSource> source = dataSource();
+    ATL::CComPtr<ILOVReport> report;
+    ASSERT_EQ(source.QueryInterface(&report), S_OK);
+    EXPECT_EQ(report->CreateDocument(ATL::CComBSTR(u"tok"), ATL::CComBSTR(u"RI1")), E_UNEXPECTED);
+    EXPECT_EQ(standinStarts(), 3);
+    EXPECT_EQ(occurrences(log(), "CNXLOVDataSource::CreateDocument() caught CORBA_COMM_FAILURE "
+                                 "exception"),
+              1u);
+    // No session was opened: the release makes no remote call.
+    source.Release();
+    EXPECT_TRUE(calls("terminationEx").empty());
+}
+
+TEST_F(NXValuesTest, AReleaseWhoseServerIsGoneIsTracedAndGoesOn) {
+    script("getDbSchema outhex=" + geographyDatabaseHex() + "\n"
+           "getNextRowset outhex=" + rowsetOf(1, "t") + "\n"
+           "terminationEx crash\n");
+    ATL::CComPtr<ILOVDataSource> source = dataSource();
+    ATL::CComPtr<ITOVCursor> cursor;
+    ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK) << log();
+    cursor.Release();
+    source.Release();
+    EXPECT_EQ(calls("terminationEx").size(), 1u);
+    EXPECT_NE(log().find("CNXLOVDataSource::FinalRelease() caught CORBA_COMM_FAILURE exception"),
+              std::string::npos);
+}
+
+}  // namespace
