@@ -168,6 +168,32 @@ TEST_F(NXValuesTest, ShutDownTracesAndTheServerEnds) {
     EXPECT_EQ(calls("shutdownServer").size(), 1u);
 }
 
+TEST_F(NXValuesTest, ADataSourceOpensANewSessionAfterAShutDown) {
+    script(
+        "initializationEx handle=1\ninitializationEx handle=2\n"
+        "getDbSchema outhex=" +
+        geographyDatabaseHex() +
+        "\n"
+        "getNextRowset more=0 outhex=" +
+        rowsetOf(1, "s") + "\n");
+    ATL::CComPtr<ILOVDataSource> source = dataSource();
+    ATL::CComPtr<ITOVCursor> cursor;
+    ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK) << log();
+    ATL::CComPtr<IJavaServer> server;
+    ASSERT_EQ(source.QueryInterface(&server), S_OK);
+    EXPECT_EQ(server->ShutDown(), S_OK);
+    cursor.Release();
+    ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK);
+    EXPECT_EQ(readAll(cursor), std::vector<std::string>{"s1"});
+    EXPECT_EQ(standinStarts(), 2);
+    EXPECT_EQ(calls("initializationEx").size(), 2u);
+    // The released data source ends its session on the server that runs now.
+    cursor.Release();
+    server.Release();
+    source.Release();
+    EXPECT_EQ(calls("terminationEx"), (std::vector<std::string>{"sessionHandle=1"}));
+}
+
 }  // namespace
 
 namespace {
@@ -388,8 +414,9 @@ TEST_F(NXReportData, ADocumentThatThreeServersFailToOpen) {
     ASSERT_EQ(source.QueryInterface(&report), S_OK);
     EXPECT_EQ(report->CreateDocument(ATL::CComBSTR(u"tok"), ATL::CComBSTR(u"RI1")), E_UNEXPECTED);
     EXPECT_EQ(standinStarts(), 3);
-    EXPECT_EQ(occurrences(log(), "CNXLOVDataSource::CreateDocument() caught CORBA_COMM_FAILURE "
-                                 "exception"),
+    EXPECT_EQ(occurrences(log(),
+                          "CNXLOVDataSource::CreateDocument() caught CORBA_COMM_FAILURE "
+                          "exception"),
               1u);
     // No session was opened: the release makes no remote call.
     source.Release();
@@ -397,8 +424,11 @@ TEST_F(NXReportData, ADocumentThatThreeServersFailToOpen) {
 }
 
 TEST_F(NXValuesTest, AReleaseWhoseServerIsGoneIsTracedAndGoesOn) {
-    script("getDbSchema outhex=" + geographyDatabaseHex() + "\n"
-           "getNextRowset outhex=" + rowsetOf(1, "t") + "\n"
+    script("getDbSchema outhex=" + geographyDatabaseHex() +
+           "\n"
+           "getNextRowset outhex=" +
+           rowsetOf(1, "t") +
+           "\n"
            "terminationEx crash\n");
     ATL::CComPtr<ILOVDataSource> source = dataSource();
     ATL::CComPtr<ITOVCursor> cursor;
