@@ -1,7 +1,6 @@
 #include "reader.h"
 
 #include <charconv>
-#include <optional>
 
 #include "creator.h"
 #include "errors.h"
@@ -19,11 +18,18 @@ namespace {
 
 constexpr const char16_t* kSource = u"OVXml.Serializer";
 
-std::optional<std::u16string> attributeOf(IXMLDOMElement* element, const char16_t* name) {
-    CComVariant value;
-    if (element->getAttribute(CComBSTR(name), &value) != S_OK || V_VT(&value) != VT_BSTR)
-        return std::nullopt;
-    return std::u16string(bstrView(V_BSTR(&value)));
+// The attribute's text, taken over from the DOM's answer without a copy; false when the
+// element has no such attribute.
+bool attributeOf(IXMLDOMElement* element, BSTR name, CComBSTR& text) {
+    text.Empty();
+    VARIANT value;
+    VariantInit(&value);
+    if (element->getAttribute(name, &value) != S_OK || V_VT(&value) != VT_BSTR) {
+        VariantClear(&value);
+        return false;
+    }
+    text.Attach(V_BSTR(&value));
+    return true;
 }
 
 // The element's character data (its text and CDATA children), and whether it has child
@@ -52,13 +58,13 @@ HRESULT contentOf(IXMLDOMElement* element, std::u16string& text, bool& hasElemen
 }
 
 // A decimal id; DISP_E_TYPEMISMATCH for any other text.
-HRESULT parseId(const std::u16string& text, LONG& id) {
+HRESULT parseId(std::u16string_view text, LONG& id) {
     std::string ascii;
     for (char16_t c : text) ascii.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), id);
     if (ascii.empty() || result.ec != std::errc() || result.ptr != ascii.data() + ascii.size())
         return reportError(DISP_E_TYPEMISMATCH, kSource,
-                           u"An object id is not a number: \"" + text + u"\".");
+                           u"An object id is not a number: \"" + std::u16string(text) + u"\".");
     return S_OK;
 }
 
@@ -82,6 +88,10 @@ HRESULT decryptText(const std::u16string& scrambled, CComBSTR& plain) {
 
 HRESULT Reader::readDocument(IXMLDOMElement* root, IUnknown** handler) {
     *handler = nullptr;
+    for (BSTR name :
+         {m_names.id.m_str, m_names.contentId.m_str, m_names.type.m_str, m_names.version.m_str,
+          m_names.encryption.m_str, m_names.nil.m_str, m_names.variantType.m_str})
+        if (name == nullptr) return E_OUTOFMEMORY;
     CComPtr<IUnknown> object;
     HRESULT hr = readObject(root, 0, object);
     if (FAILED(hr)) return hr;
@@ -92,11 +102,7 @@ HRESULT Reader::readDocument(IXMLDOMElement* root, IUnknown** handler) {
 
 HRESULT Reader::versionOf(IXMLDOMElement* element, CComBSTR& version) {
     version.Empty();
-    const auto own = attributeOf(element, u"version");
-    if (own && !own->empty()) {
-        HRESULT hr = newBstr(*own, version);
-        if (FAILED(hr)) return hr;
-    }
+    if (attributeOf(element, m_names.version, version) && version.Length() == 0) version.Empty();
     if (m_context == nullptr) return S_OK;
     CComBSTR current;
     if (FAILED(m_context->GetVersion(&current))) current.Empty();
@@ -117,7 +123,8 @@ HRESULT Reader::create(BSTR type, BSTR version, CComPtr<IUnknown>& object) {
         if (SUCCEEDED(hr) && object) return S_OK;
         object.Release();
     }
-    return createPersistentObject(type, version, IID_IUnknown, reinterpret_cast<void**>(&object));
+    return createPersistentObject(type, version, IID_IUnknown, reinterpret_cast<void**>(&object),
+                                  &m_classes);
 }
 
 HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>& object) {
@@ -129,26 +136,24 @@ HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>
     LONG id = 0;
     HRESULT hr = S_OK;
     if (m_context != nullptr) {
-        if (const auto text = attributeOf(element, u"id")) {
-            hr = parseId(*text, id);
+        CComBSTR text;
+        if (attributeOf(element, m_names.id, text)) {
+            hr = parseId(bstrView(text), id);
             if (FAILED(hr)) return hr;
             if (m_context->FindObjectById(id, &object) == S_OK && object) return S_OK;
             object.Release();
         }
-        if (const auto text = attributeOf(element, u"content-id")) {
+        if (attributeOf(element, m_names.contentId, text)) {
             LONG contentId = 0;
-            hr = parseId(*text, contentId);
+            hr = parseId(bstrView(text), contentId);
             if (FAILED(hr)) return hr;
             if (m_context->FindObjectByContentId(contentId, &object) == S_OK && object) return S_OK;
             object.Release();
         }
     }
 
-    const auto type = attributeOf(element, u"xsi:type");
-    if (!type || type->empty()) return S_OK;
     CComBSTR typeName;
-    hr = newBstr(*type, typeName);
-    if (FAILED(hr)) return hr;
+    if (!attributeOf(element, m_names.type, typeName) || typeName.Length() == 0) return S_OK;
     CComBSTR version;
     hr = versionOf(element, version);
     if (FAILED(hr)) return hr;
@@ -158,7 +163,8 @@ HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>
     CComPtr<IOVSAXEventHandler> handler;
     if (FAILED(created->QueryInterface(IID_IOVSAXEventHandler, reinterpret_cast<void**>(&handler))))
         return reportError(E_NOINTERFACE, kSource,
-                           u"The object of the type \"" + *type + u"\" cannot take parse events.");
+                           u"The object of the type \"" + std::u16string(bstrView(typeName)) +
+                               u"\" cannot take parse events.");
     if (m_context != nullptr && id != 0) {
         m_context->RegisterObjectId(id, created);
         m_context->RegisterContent(id, created);
@@ -231,17 +237,20 @@ HRESULT Reader::deliver(IXMLDOMElement* element, IOVSAXEventHandler* handler,
         case SaxKind_String:
         case SaxKind_EncryptedString: {
             CComBSTR value;
-            const auto algorithm = attributeOf(element, u"EncrAlgo");
-            if (kind == SaxKind_EncryptedString && algorithm) {
-                if (*algorithm != kEncryptionAlgorithm)
+            CComBSTR algorithm;
+            if (kind == SaxKind_EncryptedString &&
+                attributeOf(element, m_names.encryption, algorithm)) {
+                if (bstrView(algorithm) != kEncryptionAlgorithm)
                     return reportError(E_FAIL, kSource,
                                        u"A text is encrypted with an unknown algorithm.");
                 if (!text.empty()) hr = decryptText(text, value);
             } else if (!text.empty()) {
                 hr = newBstr(text, value);
             } else {
-                const auto nil = attributeOf(element, u"xsi:nil");
-                if (!nil || !equalsIgnoreCase(*nil, u"true")) hr = newBstr(u"", value);
+                CComBSTR nil;
+                if (!attributeOf(element, m_names.nil, nil) ||
+                    !equalsIgnoreCase(bstrView(nil), u"true"))
+                    hr = newBstr(u"", value);
             }
             if (FAILED(hr)) return hr;
             return handler->OnStringValue(p, value);
@@ -279,13 +288,15 @@ HRESULT Reader::readVariant(IXMLDOMElement* element, int depth, VARIANT* value) 
     HRESULT hr = contentOf(element, text, hasElements);
     if (FAILED(hr)) return hr;
     VARTYPE vt = VT_ILLEGAL;
-    if (const auto name = attributeOf(element, u"VariantType")) {
-        vt = variantTypeOfName(*name);
+    CComBSTR name;
+    if (attributeOf(element, m_names.variantType, name)) {
+        vt = variantTypeOfName(bstrView(name));
         if (vt == VT_ILLEGAL)
-            return reportError(E_UNEXPECTED, kSource,
-                               u"A variant names an unknown type: \"" + *name + u"\".");
-    } else if (const auto type = attributeOf(element, u"xsi:type");
-               type && equalsIgnoreCase(*type, u"dateTime")) {
+            return reportError(
+                E_UNEXPECTED, kSource,
+                u"A variant names an unknown type: \"" + std::u16string(bstrView(name)) + u"\".");
+    } else if (attributeOf(element, m_names.type, name) &&
+               equalsIgnoreCase(bstrView(name), u"dateTime")) {
         vt = VT_DATE;
     }
     switch (vt) {

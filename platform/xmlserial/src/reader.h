@@ -5,6 +5,7 @@
 #include <string>
 
 #include "atl/atlcom.h"
+#include "creator.h"
 #include "msxml/msxml.h"
 #include "xmlserial/xmlserial.h"
 
@@ -29,8 +30,21 @@ private:
     HRESULT readVariant(IXMLDOMElement* element, int depth, VARIANT* value);
     HRESULT versionOf(IXMLDOMElement* element, CComBSTR& version);
 
+    // The names of the attributes the reader asks for, made once per load.
+    struct AttributeNames {
+        CComBSTR id{u"id"};
+        CComBSTR contentId{u"content-id"};
+        CComBSTR type{u"xsi:type"};
+        CComBSTR version{u"version"};
+        CComBSTR encryption{u"EncrAlgo"};
+        CComBSTR nil{u"xsi:nil"};
+        CComBSTR variantType{u"VariantType"};
+    };
+
     IXmlSerializationContext* m_context;
     IXmlObjectCreator* m_creator;
+    AttributeNames m_names;
+    ClassObjects m_classes;
 };
 
 }  // namespace xmlserial
