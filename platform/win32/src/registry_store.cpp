@@ -269,7 +269,8 @@ void reportCorrupt(const std::string& path, const struct stat& st, const ParseEr
 LONG parseHiveFile(Hive hive, const std::string& path, int fd, const struct stat& st,
                    RegKey& root) {
     std::string text;
-    text.resize(static_cast<std::size_t>(st.st_size));
+    // One byte over the size, so that the read that finds the end needs no larger buffer.
+    text.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t done = 0;
     while (true) {
         if (done == text.size()) text.resize(done + 65536);
