@@ -32,9 +32,17 @@ bool attributeOf(IXMLDOMElement* element, BSTR name, CComBSTR& text) {
     return true;
 }
 
+// Steps node on to its next sibling (null after the last).
+HRESULT nextSibling(CComPtr<IXMLDOMNode>& node) {
+    IXMLDOMNode* next = nullptr;
+    const HRESULT hr = node->get_nextSibling(&next);
+    node.Attach(next);  // releases the node left
+    return hr;
+}
+
 // The element's character data (its text and CDATA children), and whether it has child
 // elements.
-HRESULT contentOf(IXMLDOMElement* element, std::u16string& text, bool& hasElements) {
+HRESULT contentOf(IXMLDOMNode* element, std::u16string& text, bool& hasElements) {
     text.clear();
     hasElements = false;
     CComPtr<IXMLDOMNode> child;
@@ -50,9 +58,7 @@ HRESULT contentOf(IXMLDOMElement* element, std::u16string& text, bool& hasElemen
             if (FAILED(hr)) return hr;
             text += bstrView(data);
         }
-        CComPtr<IXMLDOMNode> next;
-        hr = child->get_nextSibling(&next);
-        child = next;
+        hr = nextSibling(child);
     }
     return FAILED(hr) ? hr : S_OK;
 }
@@ -181,15 +187,16 @@ HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>
     return S_OK;
 }
 
-HRESULT Reader::feed(IXMLDOMElement* parent, IOVSAXEventHandler* handler,
+HRESULT Reader::feed(IXMLDOMNode* parent, IOVSAXEventHandler* handler,
                      const std::u16string& prefix, int depth) {
     CComPtr<IXMLDOMNode> child;
     HRESULT hr = parent->get_firstChild(&child);
     while (SUCCEEDED(hr) && child) {
-        CComQIPtr<IXMLDOMElement> element(child);
-        if (element) {
+        DOMNodeType type = NODE_INVALID;
+        child->get_nodeType(&type);
+        if (type == NODE_ELEMENT) {
             CComBSTR tag;
-            hr = element->get_tagName(&tag);
+            hr = child->get_nodeName(&tag);
             if (FAILED(hr)) return hr;
             const std::u16string path = prefix.empty()
                                             ? std::u16string(bstrView(tag))
@@ -198,22 +205,26 @@ HRESULT Reader::feed(IXMLDOMElement* parent, IOVSAXEventHandler* handler,
             hr = handler->StartElement(path.c_str(), 0, &kind);
             if (FAILED(hr)) return hr;
             if (hr == S_OK) {
-                hr = deliver(element, handler, path, kind, depth);
+                hr = deliver(child, handler, path, kind, depth);
                 if (FAILED(hr)) return hr;
                 hr = handler->EndElement(path.c_str());
                 if (FAILED(hr)) return hr;
             }
         }
-        CComPtr<IXMLDOMNode> next;
-        hr = child->get_nextSibling(&next);
-        child = next;
+        hr = nextSibling(child);
     }
     return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT Reader::deliver(IXMLDOMElement* element, IOVSAXEventHandler* handler,
+HRESULT Reader::deliver(IXMLDOMNode* node, IOVSAXEventHandler* handler,
                         const std::u16string& path, SaxValueKind kind, int depth) {
     const LPCOLESTR p = path.c_str();
+    // The node is an element; its element interface is asked for only where it is used.
+    CComQIPtr<IXMLDOMElement> element;
+    if (kind == SaxKind_Object || kind == SaxKind_Variant || kind == SaxKind_EncryptedString) {
+        element = node;
+        if (!element) return E_NOINTERFACE;
+    }
     if (kind == SaxKind_Object) {
         CComPtr<IUnknown> object;
         const HRESULT hr = readObject(element, depth + 1, object);
@@ -228,10 +239,10 @@ HRESULT Reader::deliver(IXMLDOMElement* element, IOVSAXEventHandler* handler,
     }
     std::u16string text;
     bool hasElements = false;
-    HRESULT hr = contentOf(element, text, hasElements);
+    HRESULT hr = contentOf(node, text, hasElements);
     if (FAILED(hr)) return hr;
     // A container (a vector's or a map's element): its children are the members.
-    if (kind == SaxKind_None || hasElements) return feed(element, handler, path, depth);
+    if (kind == SaxKind_None || hasElements) return feed(node, handler, path, depth);
 
     switch (kind) {
         case SaxKind_String:
@@ -247,8 +258,9 @@ HRESULT Reader::deliver(IXMLDOMElement* element, IOVSAXEventHandler* handler,
             } else if (!text.empty()) {
                 hr = newBstr(text, value);
             } else {
+                if (!element) element = node;
                 CComBSTR nil;
-                if (!attributeOf(element, m_names.nil, nil) ||
+                if (!element || !attributeOf(element, m_names.nil, nil) ||
                     !equalsIgnoreCase(bstrView(nil), u"true"))
                     hr = newBstr(u"", value);
             }

@@ -23,10 +23,10 @@ public:
 private:
     HRESULT readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>& object);
     HRESULT create(BSTR type, BSTR version, CComPtr<IUnknown>& object);
-    HRESULT feed(IXMLDOMElement* parent, IOVSAXEventHandler* handler, const std::u16string& prefix,
+    HRESULT feed(IXMLDOMNode* parent, IOVSAXEventHandler* handler, const std::u16string& prefix,
                  int depth);
-    HRESULT deliver(IXMLDOMElement* element, IOVSAXEventHandler* handler,
-                    const std::u16string& path, SaxValueKind kind, int depth);
+    HRESULT deliver(IXMLDOMNode* node, IOVSAXEventHandler* handler, const std::u16string& path,
+                    SaxValueKind kind, int depth);
     HRESULT readVariant(IXMLDOMElement* element, int depth, VARIANT* value);
     HRESULT versionOf(IXMLDOMElement* element, CComBSTR& version);
 
