@@ -32,6 +32,12 @@ bool attributeOf(IXMLDOMElement* element, BSTR name, CComBSTR& text) {
     return true;
 }
 
+HRESULT newBstr(std::u16string_view text, CComBSTR& out) {
+    out.Empty();
+    out.Attach(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
+    return out.m_str ? S_OK : E_OUTOFMEMORY;
+}
+
 // Steps node on to its next sibling (null after the last).
 HRESULT nextSibling(CComPtr<IXMLDOMNode>& node) {
     IXMLDOMNode* next = nullptr;
@@ -42,9 +48,13 @@ HRESULT nextSibling(CComPtr<IXMLDOMNode>& node) {
 
 // The element's character data (its text and CDATA children), and whether it has child
 // elements.
-HRESULT contentOf(IXMLDOMNode* element, std::u16string& text, bool& hasElements) {
-    text.clear();
+HRESULT contentOf(IXMLDOMNode* element, CComBSTR& text, bool& hasElements) {
+    text.Empty();
     hasElements = false;
+    // The one piece of text an element mostly has is kept as the DOM gave it; more pieces
+    // are joined.
+    std::u16string joined;
+    bool pieces = false;
     CComPtr<IXMLDOMNode> child;
     HRESULT hr = element->get_firstChild(&child);
     while (SUCCEEDED(hr) && child) {
@@ -56,11 +66,18 @@ HRESULT contentOf(IXMLDOMNode* element, std::u16string& text, bool& hasElements)
             CComBSTR data;
             hr = child->get_text(&data);
             if (FAILED(hr)) return hr;
-            text += bstrView(data);
+            if (!pieces && text.m_str == nullptr) {
+                text.Attach(data.Detach());
+            } else {
+                if (!pieces) joined = bstrView(text);
+                pieces = true;
+                joined += bstrView(data);
+            }
         }
         hr = nextSibling(child);
     }
-    return FAILED(hr) ? hr : S_OK;
+    if (FAILED(hr)) return hr;
+    return pieces ? newBstr(joined, text) : S_OK;
 }
 
 // A decimal id; DISP_E_TYPEMISMATCH for any other text.
@@ -74,14 +91,8 @@ HRESULT parseId(std::u16string_view text, LONG& id) {
     return S_OK;
 }
 
-HRESULT newBstr(std::u16string_view text, CComBSTR& out) {
-    out.Empty();
-    out.Attach(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
-    return out.m_str ? S_OK : E_OUTOFMEMORY;
-}
-
 // The plain text of an encrypted element's text.
-HRESULT decryptText(const std::u16string& scrambled, CComBSTR& plain) {
+HRESULT decryptText(std::u16string_view scrambled, CComBSTR& plain) {
     std::u16string wide;
     if (FAILED(ox8::decryptText(scrambled, wide)))
         return reportError(E_INVALIDARG, kSource, u"An encrypted text is not readable.");
@@ -187,8 +198,8 @@ HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>
     return S_OK;
 }
 
-HRESULT Reader::feed(IXMLDOMNode* parent, IOVSAXEventHandler* handler,
-                     const std::u16string& prefix, int depth) {
+HRESULT Reader::feed(IXMLDOMNode* parent, IOVSAXEventHandler* handler, const std::u16string& prefix,
+                     int depth) {
     CComPtr<IXMLDOMNode> child;
     HRESULT hr = parent->get_firstChild(&child);
     while (SUCCEEDED(hr) && child) {
@@ -216,8 +227,8 @@ HRESULT Reader::feed(IXMLDOMNode* parent, IOVSAXEventHandler* handler,
     return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT Reader::deliver(IXMLDOMNode* node, IOVSAXEventHandler* handler,
-                        const std::u16string& path, SaxValueKind kind, int depth) {
+HRESULT Reader::deliver(IXMLDOMNode* node, IOVSAXEventHandler* handler, const std::u16string& path,
+                        SaxValueKind kind, int depth) {
     const LPCOLESTR p = path.c_str();
     // The node is an element; its element interface is asked for only where it is used.
     CComQIPtr<IXMLDOMElement> element;
@@ -237,7 +248,7 @@ HRESULT Reader::deliver(IXMLDOMNode* node, IOVSAXEventHandler* handler,
         if (FAILED(hr)) return hr;
         return handler->OnVariantValue(p, value);
     }
-    std::u16string text;
+    CComBSTR text;
     bool hasElements = false;
     HRESULT hr = contentOf(node, text, hasElements);
     if (FAILED(hr)) return hr;
@@ -254,9 +265,9 @@ HRESULT Reader::deliver(IXMLDOMNode* node, IOVSAXEventHandler* handler,
                 if (bstrView(algorithm) != kEncryptionAlgorithm)
                     return reportError(E_FAIL, kSource,
                                        u"A text is encrypted with an unknown algorithm.");
-                if (!text.empty()) hr = decryptText(text, value);
-            } else if (!text.empty()) {
-                hr = newBstr(text, value);
+                if (text.Length() > 0) hr = decryptText(bstrView(text), value);
+            } else if (text.Length() > 0) {
+                value.Attach(text.Detach());
             } else {
                 if (!element) element = node;
                 CComBSTR nil;
@@ -269,22 +280,22 @@ HRESULT Reader::deliver(IXMLDOMNode* node, IOVSAXEventHandler* handler,
         }
         case SaxKind_Long: {
             LONG value = 0;
-            hr = parseLong(text, value);
+            hr = parseLong(bstrView(text), value);
             return FAILED(hr) ? hr : handler->OnLongValue(p, value);
         }
         case SaxKind_ULong: {
             ULONG value = 0;
-            hr = parseULong(text, value);
+            hr = parseULong(bstrView(text), value);
             return FAILED(hr) ? hr : handler->OnULongValue(p, value);
         }
         case SaxKind_Double: {
             double value = 0;
-            hr = parseDouble(text, value);
+            hr = parseDouble(bstrView(text), value);
             return FAILED(hr) ? hr : handler->OnDoubleValue(p, value);
         }
         case SaxKind_Bool: {
             bool value = false;
-            hr = parseBool(text, value);
+            hr = parseBool(bstrView(text), value);
             return FAILED(hr) ? hr : handler->OnBoolValue(p, value ? VARIANT_TRUE : VARIANT_FALSE);
         }
         default:
@@ -295,7 +306,7 @@ HRESULT Reader::deliver(IXMLDOMNode* node, IOVSAXEventHandler* handler,
 
 HRESULT Reader::readVariant(IXMLDOMElement* element, int depth, VARIANT* value) {
     VariantInit(value);
-    std::u16string text;
+    CComBSTR text;
     bool hasElements = false;
     HRESULT hr = contentOf(element, text, hasElements);
     if (FAILED(hr)) return hr;
@@ -323,11 +334,13 @@ HRESULT Reader::readVariant(IXMLDOMElement* element, int depth, VARIANT* value) 
             return S_OK;
         }
         case VT_DATE: {
-            if (text.empty()) return S_OK;
+            if (text.Length() == 0) return S_OK;
             DATE date = 0;
-            hr = parseDate(text, date);
+            hr = parseDate(bstrView(text), date);
             if (FAILED(hr))
-                return reportError(hr, kSource, u"A date is not readable: \"" + text + u"\".");
+                return reportError(
+                    hr, kSource,
+                    u"A date is not readable: \"" + std::u16string(bstrView(text)) + u"\".");
             V_VT(value) = VT_DATE;
             V_DATE(value) = date;
             return S_OK;
@@ -339,13 +352,13 @@ HRESULT Reader::readVariant(IXMLDOMElement* element, int depth, VARIANT* value) 
             return S_OK;
         case VT_ILLEGAL:
             // Neither a type nor a date: the text itself, or null without one.
-            if (text.empty()) {
+            if (text.Length() == 0) {
                 V_VT(value) = VT_NULL;
                 return S_OK;
             }
-            return textToVariant(text, VT_BSTR, value);
+            return textToVariant(bstrView(text), VT_BSTR, value);
         default:
-            return textToVariant(text, vt, value);
+            return textToVariant(bstrView(text), vt, value);
     }
 }
 
