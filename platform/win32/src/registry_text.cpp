@@ -126,8 +126,13 @@ bool RegKey::removeSubkey(std::u16string_view name) {
 }
 
 RegValue* RegKey::findValue(std::u16string_view name) {
-    for (auto& v : values)
+    // Most names differ in their length or their last unit, told here without a call.
+    const char16_t last = name.empty() ? u'\0' : fold(name.back());
+    for (auto& v : values) {
+        if (v.name.size() != name.size() || (!name.empty() && fold(v.name.back()) != last))
+            continue;
         if (namesEqual(v.name, name)) return &v;
+    }
     return nullptr;
 }
 
