@@ -1,6 +1,8 @@
 // Thread locale, default locales, GetLocaleInfo and locale names.
 #include "win32/locale.h"
 
+#include <time.h>
+
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -8,6 +10,7 @@
 #include <string_view>
 
 #include "locale_data.h"
+#include "registry_store.h"
 #include "win32/registry.h"
 #include "win32/text.h"
 
@@ -16,6 +19,15 @@ namespace {
 using win32::detail::LocaleRecord;
 
 constexpr LCID kFallbackLocale = 0x0409;
+// How long a user default found unchanged may be used without a check of the hive's file.
+constexpr std::int64_t kFileCheckInterval = 100'000'000;  // ns
+
+// Nanoseconds of the coarse monotonic clock, which is read without a system call.
+std::int64_t coarseClock() {
+    struct timespec ts {};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
 
 // 0 while the thread follows the user default.
 thread_local LCID t_threadLocale = 0;
@@ -280,21 +292,45 @@ UINT localeOemCodePage(LCID locale) {
 }  // namespace win32
 
 LCID GetUserDefaultLCID() {
-    // Read again only when HKEY_CURRENT_USER has changed since it was last read.
+    // Read again only when HKEY_CURRENT_USER may have changed since it was last read. A change
+    // that the registry's writers make, in this process or another, is announced and found by
+    // the next call without asking the file system; a change of the file by other means (an
+    // editor, a copy) is found by the check of the file itself, made at least every
+    // kFileCheckInterval.
     static std::mutex mutex;
     static std::uint64_t readAt = 0;
     static LCID known = 0;
+    static win32::registry_detail::ChangeMark checkedMark;
+    static bool marked = false;
+    static std::int64_t checkedAt = 0;
+    win32::registry_detail::ChangeMark mark;
+    if (win32::registry_detail::registryChangeMark(HKEY_CURRENT_USER, mark)) {
+        const std::int64_t now = coarseClock();
+        std::lock_guard lock(mutex);
+        if (marked && checkedMark == mark && now - checkedAt < kFileCheckInterval) return known;
+    }
+    // The announced count is taken before the file is checked, so that a change announced
+    // meanwhile makes the next call check again.
+    const bool haveMark = win32::registry_detail::registryChangeMark(HKEY_CURRENT_USER, mark);
+    const std::int64_t now = coarseClock();
     const std::uint64_t stamp = win32::registryChangeStamp(HKEY_CURRENT_USER);
+    auto remember = [&](LCID lcid) {
+        readAt = stamp;
+        known = lcid;
+        checkedMark = win32::registry_detail::ChangeMark{stamp, mark.announced};
+        marked = haveMark;
+        checkedAt = now;
+        return lcid;
+    };
     if (stamp != 0) {
         std::lock_guard lock(mutex);
-        if (readAt == stamp) return known;
+        if (readAt == stamp) return remember(known);
     }
     LCID lcid = win32::detail::userLocaleFromRegistry();
     if (lcid == 0 || win32::detail::findLocaleRecord(lcid) == nullptr) lcid = kFallbackLocale;
     if (stamp != 0) {
         std::lock_guard lock(mutex);
-        readAt = stamp;
-        known = lcid;
+        remember(lcid);
     }
     return lcid;
 }

@@ -151,8 +151,7 @@ LONG splitSubKey(LPCWSTR subKey, bool forCreate, std::vector<std::u16string>& pa
 // The key a handle stands for in a freshly read tree. For HKEY_CLASSES_ROOT whose
 // Software\Classes does not exist yet, key is null (an empty view). A handle remembers
 // where its path led in a tree of the given generation (0: a tree being edited).
-LONG findRefKey(const RegKey& root, const KeyRef& ref, RegKey*& key,
-                std::uint64_t generation = 0) {
+LONG findRefKey(const RegKey& root, const KeyRef& ref, RegKey*& key, std::uint64_t generation = 0) {
     key = nullptr;
     if (ref.object && ref.object->deleted) return ERROR_KEY_DELETED;
     if (ref.object && generation != 0 && ref.object->foundIn == generation) {
@@ -605,3 +604,15 @@ std::uint64_t registryChangeStamp(HKEY root) {
 }
 
 }  // namespace win32
+
+bool win32::registry_detail::registryChangeMark(HKEY root, ChangeMark& mark) {
+    bool known = false;
+    guarded([&]() -> LSTATUS {
+        KeyRef ref;
+        LONG r = resolve(root, ref);
+        if (r != ERROR_SUCCESS || !ref.predefined) return ERROR_INVALID_HANDLE;
+        known = announcedMark(ref.hive, mark);
+        return ERROR_SUCCESS;
+    });
+    return known;
+}

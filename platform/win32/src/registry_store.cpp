@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,60 @@ public:
 private:
     int m_fd = -1;
 };
+
+// The count of changes that the registry's writers, in any process, have announced for one
+// hive: the first eight bytes of its lock file, mapped read-only. Reading it costs no system
+// call; a writer adds one after it has replaced the data file and before it lets the lock go.
+class AnnouncedChanges {
+public:
+    AnnouncedChanges() = default;
+    ~AnnouncedChanges() { reset(); }
+    AnnouncedChanges(const AnnouncedChanges&) = delete;
+    AnnouncedChanges& operator=(const AnnouncedChanges&) = delete;
+
+    // Maps the count of the lock file at lockPath, unless it is mapped already; a lock file
+    // that holds no count yet (no writer has announced a change) is not mapped. The file is
+    // opened afresh for the map: a map keeps its open file alive, and with it any lock taken
+    // through that open file.
+    void map(const std::string& lockPath) {
+        if (m_count != nullptr && m_lockPath == lockPath) return;
+        reset();
+        UniqueFd fd(::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat st;
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_size < static_cast<off_t>(sizeof(std::uint64_t)))
+            return;
+        void* at = ::mmap(nullptr, sizeof(std::uint64_t), PROT_READ, MAP_SHARED, fd.get(), 0);
+        if (at == MAP_FAILED) return;
+        m_count = static_cast<const std::uint64_t*>(at);
+        m_lockPath = lockPath;
+    }
+    void reset() {
+        if (m_count != nullptr)
+            ::munmap(const_cast<std::uint64_t*>(m_count), sizeof(std::uint64_t));
+        m_count = nullptr;
+        m_lockPath.clear();
+    }
+    // The count, when the lock file at lockPath is the one mapped.
+    bool read(const std::string& lockPath, std::uint64_t& count) const {
+        if (m_count == nullptr || m_lockPath != lockPath) return false;
+        count = __atomic_load_n(m_count, __ATOMIC_ACQUIRE);
+        return true;
+    }
+
+private:
+    const std::uint64_t* m_count = nullptr;
+    std::string m_lockPath;
+};
+
+// Adds one to the count in the lock file the caller holds exclusively. A count that cannot
+// be written leaves other processes to find the change by their own checks of the file.
+void announceChange(int lockFd) {
+    std::uint64_t count = 0;
+    if (::pread(lockFd, &count, sizeof count, 0) != static_cast<ssize_t>(sizeof count)) count = 0;
+    ++count;
+    (void)!::pwrite(lockFd, &count, sizeof count, 0);
+}
 
 LONG ioError(int err) {
     switch (err) {
@@ -214,7 +269,8 @@ void reportCorrupt(const std::string& path, const struct stat& st, const ParseEr
 LONG parseHiveFile(Hive hive, const std::string& path, int fd, const struct stat& st,
                    RegKey& root) {
     std::string text;
-    text.resize(static_cast<std::size_t>(st.st_size));
+    // One byte over the size, so that the read that finds the end needs no larger buffer.
+    text.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t done = 0;
     while (true) {
         if (done == text.size()) text.resize(done + 65536);
@@ -262,6 +318,7 @@ struct CachedHive {
     // The tree was found to match the file after the folder's watch last reported the file
     // changed: while the watch reports nothing, it still matches, without a stat.
     bool verified = false;
+    AnnouncedChanges announced;
 };
 
 CachedHive g_hives[2];
@@ -346,13 +403,15 @@ LONG replaceFile(const Paths& paths, const std::string& text, const struct stat*
 
 // Writes the cached tree as the hive's file and takes the new file's status; the caller
 // holds the exclusive lock.
-LONG writeHive(Hive hive, const Paths& paths, CachedHive& c) {
+LONG writeHive(Hive hive, const Paths& paths, CachedHive& c, int lockFd) {
     LONG r = replaceFile(paths, formatRegistryText(*c.tree, hiveRootName(hive)),
                          c.present ? &c.st : nullptr);
     if (r != ERROR_SUCCESS) {
         drop(c);  // the tree holds what the file does not
         return r;
     }
+    announceChange(lockFd);
+    c.announced.map(paths.lock);
     struct stat st;
     if (::stat(paths.data.c_str(), &st) != 0) {
         drop(c);  // written; the next read parses it
@@ -446,8 +505,19 @@ LONG loadHive(Hive hive, HiveSnapshot& out) {
     }
     r = refresh(hive, *paths, c);
     if (r != ERROR_SUCCESS) return r;
+    if (lockFd.get() >= 0) c.announced.map(paths->lock);
     c.verified = watched;
     return answer();
+}
+
+bool announcedMark(Hive hive, ChangeMark& mark) {
+    const Paths* paths;
+    if (hivePaths(hive, paths) != ERROR_SUCCESS) return false;
+    const CachedHive& c = g_hives[index(hive)];
+    if (!c.tree || c.path != paths->data || !c.announced.read(paths->lock, mark.announced))
+        return false;
+    mark.generation = c.generation;
+    return true;
 }
 
 LONG updateHive(Hive hive, const HiveChange& change) {
@@ -482,7 +552,7 @@ LONG updateHive(Hive hive, const HiveChange& change) {
         return r;
     }
     if (!changed) return ERROR_SUCCESS;
-    return writeHive(hive, *paths, c);
+    return writeHive(hive, *paths, c, lockFd.get());
 }
 
 void startBatch() {
@@ -495,7 +565,7 @@ LONG finishBatch() {
         CachedHive& c = g_hives[index(hive)];
         if (!c.batched) continue;
         if (c.dirty && c.tree) {
-            LONG r = writeHive(hive, c.batchPaths, c);
+            LONG r = writeHive(hive, c.batchPaths, c, c.batchLock.get());
             if (result == ERROR_SUCCESS) result = r;
         }
         c.batchLock.reset();

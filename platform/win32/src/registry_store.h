@@ -38,6 +38,21 @@ LONG loadHive(Hive hive, HiveSnapshot& out);
 using HiveChange = std::function<LONG(RegKey& root, bool& changed)>;
 LONG updateHive(Hive hive, const HiveChange& change);
 
+// What tells, without a system call, that a hive may have changed: the generation of the
+// tree this process holds and the count of changes that the registry's writers of every
+// process announce in the hive's lock file. False when it cannot be told so (no tree of the
+// current folder, no count to read). A change made to the file by other means (an editor, a
+// copy) is not announced: only a check of the file itself finds it.
+struct ChangeMark {
+    std::uint64_t generation = 0;
+    std::uint64_t announced = 0;
+    bool operator==(const ChangeMark&) const = default;
+};
+bool announcedMark(Hive hive, ChangeMark& mark);
+// The same for a predefined key (HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE),
+// under the registry's process lock; the generation is the one registryChangeStamp answers.
+bool registryChangeMark(HKEY root, ChangeMark& mark);
+
 // A batch of changes: each hive changed in it is written once, at finishBatch, which
 // returns the first failure of those writes. Reads inside the batch see its changes.
 void startBatch();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "text_chars.h"
 
@@ -61,6 +62,8 @@ std::u16string foldName(std::u16string_view name) {
 
 bool namesEqual(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
+    // Names of one key tend to differ at their ends ("Value1", "Value2"): looked at first.
+    if (!a.empty() && a.back() != b.back() && fold(a.back()) != fold(b.back())) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i] && fold(a[i]) != fold(b[i])) return false;
     return true;
@@ -123,8 +126,13 @@ bool RegKey::removeSubkey(std::u16string_view name) {
 }
 
 RegValue* RegKey::findValue(std::u16string_view name) {
-    for (auto& v : values)
+    // Most names differ in their length or their last unit, told here without a call.
+    const char16_t last = name.empty() ? u'\0' : fold(name.back());
+    for (auto& v : values) {
+        if (v.name.size() != name.size() || (!name.empty() && fold(v.name.back()) != last))
+            continue;
         if (namesEqual(v.name, name)) return &v;
+    }
     return nullptr;
 }
 
@@ -154,6 +162,8 @@ namespace {
 constexpr DWORD kRegSz = 1;
 constexpr DWORD kRegBinary = 3;
 constexpr DWORD kRegDword = 4;
+// A section reserves room for at most this many values ahead; a longer one grows as it goes.
+constexpr std::size_t kReservedValuesLimit = 256;
 
 std::string_view trimLeft(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -211,12 +221,16 @@ bool parseQuoted(std::string_view s, std::size_t& pos, std::string& out, std::st
     out.clear();
     ++pos;
     while (true) {
-        std::size_t stop = pos;
-        while (stop < s.size() && s[stop] != '"' && s[stop] != '\\') ++stop;
-        if (stop == s.size()) {
+        // The closing quote, and the first escape before it.
+        const void* quote =
+            pos < s.size() ? std::memchr(s.data() + pos, '"', s.size() - pos) : nullptr;
+        if (quote == nullptr) {
             error = "a quoted text is not closed";
             return false;
         }
+        std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(quote) - s.data());
+        if (const void* escape = std::memchr(s.data() + pos, '\\', stop - pos))
+            stop = static_cast<std::size_t>(static_cast<const char*>(escape) - s.data());
         out.append(s.data() + pos, stop - pos);
         if (s[stop] == '"') {
             pos = stop + 1;
@@ -250,20 +264,32 @@ bool parseHexBytes(std::string_view s, std::vector<BYTE>& out) {
     }
 }
 
+// A UTF-8 name as UTF-16; an ASCII one (the common case) is widened without decoding.
+bool utf16Of(std::string_view utf8, std::u16string& out) {
+    out.resize(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x80) return detail::utf8ToUtf16Strict(utf8, out);
+        out[i] = c;
+    }
+    return true;
+}
+
 // The REG_SZ data of a UTF-8 text: UTF-16LE with its terminator; false for invalid UTF-8.
 bool stringBytes(std::string_view utf8, std::u16string& scratch, std::vector<BYTE>& data) {
-    const bool ascii = std::all_of(utf8.begin(), utf8.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
-        data.assign((utf8.size() + 1) * 2, 0);
-        for (std::size_t i = 0; i < utf8.size(); ++i) data[2 * i] = static_cast<BYTE>(utf8[i]);
-        return true;
-    }
-    if (!detail::utf8ToUtf16Strict(utf8, scratch)) return false;
-    data.assign((scratch.size() + 1) * 2, 0);
-    for (std::size_t i = 0; i < scratch.size(); ++i) {
-        data[2 * i] = static_cast<BYTE>(scratch[i] & 0xFF);
-        data[2 * i + 1] = static_cast<BYTE>(scratch[i] >> 8);
+    data.assign((utf8.size() + 1) * 2, 0);
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x80) {
+            if (!detail::utf8ToUtf16Strict(utf8, scratch)) return false;
+            data.assign((scratch.size() + 1) * 2, 0);
+            for (std::size_t k = 0; k < scratch.size(); ++k) {
+                data[2 * k] = static_cast<BYTE>(scratch[k] & 0xFF);
+                data[2 * k + 1] = static_cast<BYTE>(scratch[k] >> 8);
+            }
+            return true;
+        }
+        data[2 * i] = c;
     }
     return true;
 }
@@ -326,8 +352,7 @@ std::optional<ParseError> parseRegistryText(std::string_view text, std::string_v
                     current = open[depth].second;
                 } else {
                     shared = false;
-                    if (!detail::utf8ToUtf16Strict(part, name))
-                        return fail(at, "a key name is not valid UTF-8");
+                    if (!utf16Of(part, name)) return fail(at, "a key name is not valid UTF-8");
                     current = current->obtainSubkey(name);
                     if (depth < open.size())
                         open[depth] = {part, current};
@@ -337,6 +362,15 @@ std::optional<ParseError> parseRegistryText(std::string_view text, std::string_v
                 ++depth;
             }
             open.resize(depth);
+            // Room for the section's values at once: at most one a line up to the next section.
+            if (current->values.empty() && next < text.size()) {
+                const std::size_t end = std::min(text.find("\n[", next), text.size());
+                const auto lines =
+                    std::count(text.begin() + static_cast<std::ptrdiff_t>(next),
+                               text.begin() + static_cast<std::ptrdiff_t>(end), '\n');
+                current->values.reserve(std::min<std::size_t>(static_cast<std::size_t>(lines) + 1,
+                                                              kReservedValuesLimit));
+            }
             continue;
         }
 
@@ -351,8 +385,7 @@ std::optional<ParseError> parseRegistryText(std::string_view text, std::string_v
         } else if (!parseQuoted(t, pos, nameUtf8, error)) {
             return fail(at, error);
         }
-        if (!detail::utf8ToUtf16Strict(nameUtf8, name))
-            return fail(at, "a value name is not valid UTF-8");
+        if (!utf16Of(nameUtf8, name)) return fail(at, "a value name is not valid UTF-8");
         std::string_view rest = trimLeft(t.substr(pos));
         if (rest.empty() || rest[0] != '=') return fail(at, "expected = after the value name");
         rest = trimLeft(rest.substr(1));

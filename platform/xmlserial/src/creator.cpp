@@ -24,6 +24,15 @@ bool isProgId(std::u16string_view text) {
     return true;
 }
 
+HRESULT noClass(HRESULT hr, const std::u16string& progId) {
+    return reportError(hr, kSource, u"No class is registered for the type \"" + progId + u"\".");
+}
+
+HRESULT notCreated(HRESULT hr, const std::u16string& progId) {
+    return reportError(hr, kSource,
+                       u"The class of the type \"" + progId + u"\" could not be created.");
+}
+
 }  // namespace
 
 HRESULT CXmlObjectCreator::UpdateRegistry(BOOL bRegister) {
@@ -31,7 +40,28 @@ HRESULT CXmlObjectCreator::UpdateRegistry(BOOL bRegister) {
                                bRegister);
 }
 
-HRESULT createPersistentObject(BSTR typeName, BSTR version, REFIID riid, void** object) {
+HRESULT ClassObjects::find(const std::u16string& progId, ATL::CComPtr<IClassFactory>& factory) {
+    factory.Release();
+    if (auto it = m_factories.find(progId); it != m_factories.end()) {
+        factory = it->second;
+        return S_OK;
+    }
+    CLSID clsid{};
+    HRESULT hr = CLSIDFromProgID(progId.c_str(), &clsid);
+    if (FAILED(hr)) return noClass(hr, progId);
+    hr = CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                          reinterpret_cast<void**>(&factory));
+    if (SUCCEEDED(hr) && !factory) hr = E_NOINTERFACE;
+    if (FAILED(hr)) {
+        factory.Release();
+        return notCreated(hr, progId);
+    }
+    m_factories.emplace(progId, factory);
+    return S_OK;
+}
+
+HRESULT createPersistentObject(BSTR typeName, BSTR version, REFIID riid, void** object,
+                               ClassObjects* classes) {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
     try {
@@ -41,17 +71,22 @@ HRESULT createPersistentObject(BSTR typeName, BSTR version, REFIID riid, void** 
         if (SysStringLen(typeName) == 0 || !isProgId(progId))
             return reportError(CO_E_CLASSSTRING, kSource,
                                u"The type name is not a valid class name: \"" + progId + u"\".");
-        CLSID clsid{};
-        HRESULT hr = CLSIDFromProgID(progId.c_str(), &clsid);
-        if (FAILED(hr))
-            return reportError(hr, kSource,
-                               u"No class is registered for the type \"" + progId + u"\".");
         ATL::CComPtr<IUnknown> created;
-        hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                              reinterpret_cast<void**>(&created));
-        if (FAILED(hr))
-            return reportError(hr, kSource,
-                               u"The class of the type \"" + progId + u"\" could not be created.");
+        HRESULT hr = S_OK;
+        if (classes != nullptr) {
+            ATL::CComPtr<IClassFactory> factory;
+            hr = classes->find(progId, factory);
+            if (FAILED(hr)) return hr;
+            hr = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&created));
+            if (FAILED(hr)) return notCreated(hr, progId);
+        } else {
+            CLSID clsid{};
+            hr = CLSIDFromProgID(progId.c_str(), &clsid);
+            if (FAILED(hr)) return noClass(hr, progId);
+            hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                  reinterpret_cast<void**>(&created));
+            if (FAILED(hr)) return notCreated(hr, progId);
+        }
         ATL::CComPtr<ISPersistXml> persist;
         ATL::CComPtr<IOVXmlSerialize> serialize;
         if (FAILED(created->QueryInterface(IID_ISPersistXml, reinterpret_cast<void**>(&persist))) ||

@@ -3,16 +3,33 @@
 // are made; anything else is refused with an error object.
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 #include "atl/atlcom.h"
 #include "xmlserial/xmlserial.h"
 
 namespace xmlserial {
 
+// The class objects of the types met while one document is read: each type's ProgID is
+// resolved, and its class object asked for, once per load. A load is one operation; a class
+// registered again meanwhile is found by the next one.
+class ClassObjects {
+public:
+    // The class object of progId, looked up on its first use.
+    HRESULT find(const std::u16string& progId, ATL::CComPtr<IClassFactory>& factory);
+
+private:
+    std::unordered_map<std::u16string, ATL::CComPtr<IClassFactory>> m_factories;
+};
+
 // The ProgID is the type name, or the type name, a full stop and the version when there is
 // one. Refusals: a null, empty or malformed name, or a ProgID above 39 characters:
 // CO_E_CLASSSTRING; an unregistered ProgID: the code of CLSIDFromProgID; a class without
 // ISPersistXml and IOVXmlSerialize: E_NOINTERFACE (the object is released at once).
-HRESULT createPersistentObject(BSTR typeName, BSTR version, REFIID riid, void** object);
+// classes, when given, remembers the class objects found for the length of one load.
+HRESULT createPersistentObject(BSTR typeName, BSTR version, REFIID riid, void** object,
+                               ClassObjects* classes = nullptr);
 
 class ATL_NO_VTABLE CXmlObjectCreator
     : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,

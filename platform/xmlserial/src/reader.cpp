@@ -1,7 +1,6 @@
 #include "reader.h"
 
 #include <charconv>
-#include <optional>
 
 #include "creator.h"
 #include "errors.h"
@@ -19,18 +18,43 @@ namespace {
 
 constexpr const char16_t* kSource = u"OVXml.Serializer";
 
-std::optional<std::u16string> attributeOf(IXMLDOMElement* element, const char16_t* name) {
-    CComVariant value;
-    if (element->getAttribute(CComBSTR(name), &value) != S_OK || V_VT(&value) != VT_BSTR)
-        return std::nullopt;
-    return std::u16string(bstrView(V_BSTR(&value)));
+// The attribute's text, taken over from the DOM's answer without a copy; false when the
+// element has no such attribute.
+bool attributeOf(IXMLDOMElement* element, BSTR name, CComBSTR& text) {
+    text.Empty();
+    VARIANT value;
+    VariantInit(&value);
+    if (element->getAttribute(name, &value) != S_OK || V_VT(&value) != VT_BSTR) {
+        VariantClear(&value);
+        return false;
+    }
+    text.Attach(V_BSTR(&value));
+    return true;
+}
+
+HRESULT newBstr(std::u16string_view text, CComBSTR& out) {
+    out.Empty();
+    out.Attach(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
+    return out.m_str ? S_OK : E_OUTOFMEMORY;
+}
+
+// Steps node on to its next sibling (null after the last).
+HRESULT nextSibling(CComPtr<IXMLDOMNode>& node) {
+    IXMLDOMNode* next = nullptr;
+    const HRESULT hr = node->get_nextSibling(&next);
+    node.Attach(next);  // releases the node left
+    return hr;
 }
 
 // The element's character data (its text and CDATA children), and whether it has child
 // elements.
-HRESULT contentOf(IXMLDOMElement* element, std::u16string& text, bool& hasElements) {
-    text.clear();
+HRESULT contentOf(IXMLDOMNode* element, CComBSTR& text, bool& hasElements) {
+    text.Empty();
     hasElements = false;
+    // The one piece of text an element mostly has is kept as the DOM gave it; more pieces
+    // are joined.
+    std::u16string joined;
+    bool pieces = false;
     CComPtr<IXMLDOMNode> child;
     HRESULT hr = element->get_firstChild(&child);
     while (SUCCEEDED(hr) && child) {
@@ -42,34 +66,33 @@ HRESULT contentOf(IXMLDOMElement* element, std::u16string& text, bool& hasElemen
             CComBSTR data;
             hr = child->get_text(&data);
             if (FAILED(hr)) return hr;
-            text += bstrView(data);
+            if (!pieces && text.m_str == nullptr) {
+                text.Attach(data.Detach());
+            } else {
+                if (!pieces) joined = bstrView(text);
+                pieces = true;
+                joined += bstrView(data);
+            }
         }
-        CComPtr<IXMLDOMNode> next;
-        hr = child->get_nextSibling(&next);
-        child = next;
+        hr = nextSibling(child);
     }
-    return FAILED(hr) ? hr : S_OK;
+    if (FAILED(hr)) return hr;
+    return pieces ? newBstr(joined, text) : S_OK;
 }
 
 // A decimal id; DISP_E_TYPEMISMATCH for any other text.
-HRESULT parseId(const std::u16string& text, LONG& id) {
+HRESULT parseId(std::u16string_view text, LONG& id) {
     std::string ascii;
     for (char16_t c : text) ascii.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), id);
     if (ascii.empty() || result.ec != std::errc() || result.ptr != ascii.data() + ascii.size())
         return reportError(DISP_E_TYPEMISMATCH, kSource,
-                           u"An object id is not a number: \"" + text + u"\".");
+                           u"An object id is not a number: \"" + std::u16string(text) + u"\".");
     return S_OK;
 }
 
-HRESULT newBstr(std::u16string_view text, CComBSTR& out) {
-    out.Empty();
-    out.Attach(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
-    return out.m_str ? S_OK : E_OUTOFMEMORY;
-}
-
 // The plain text of an encrypted element's text.
-HRESULT decryptText(const std::u16string& scrambled, CComBSTR& plain) {
+HRESULT decryptText(std::u16string_view scrambled, CComBSTR& plain) {
     std::u16string wide;
     if (FAILED(ox8::decryptText(scrambled, wide)))
         return reportError(E_INVALIDARG, kSource, u"An encrypted text is not readable.");
@@ -82,6 +105,10 @@ HRESULT decryptText(const std::u16string& scrambled, CComBSTR& plain) {
 
 HRESULT Reader::readDocument(IXMLDOMElement* root, IUnknown** handler) {
     *handler = nullptr;
+    for (BSTR name :
+         {m_names.id.m_str, m_names.contentId.m_str, m_names.type.m_str, m_names.version.m_str,
+          m_names.encryption.m_str, m_names.nil.m_str, m_names.variantType.m_str})
+        if (name == nullptr) return E_OUTOFMEMORY;
     CComPtr<IUnknown> object;
     HRESULT hr = readObject(root, 0, object);
     if (FAILED(hr)) return hr;
@@ -92,11 +119,7 @@ HRESULT Reader::readDocument(IXMLDOMElement* root, IUnknown** handler) {
 
 HRESULT Reader::versionOf(IXMLDOMElement* element, CComBSTR& version) {
     version.Empty();
-    const auto own = attributeOf(element, u"version");
-    if (own && !own->empty()) {
-        HRESULT hr = newBstr(*own, version);
-        if (FAILED(hr)) return hr;
-    }
+    if (attributeOf(element, m_names.version, version) && version.Length() == 0) version.Empty();
     if (m_context == nullptr) return S_OK;
     CComBSTR current;
     if (FAILED(m_context->GetVersion(&current))) current.Empty();
@@ -117,7 +140,8 @@ HRESULT Reader::create(BSTR type, BSTR version, CComPtr<IUnknown>& object) {
         if (SUCCEEDED(hr) && object) return S_OK;
         object.Release();
     }
-    return createPersistentObject(type, version, IID_IUnknown, reinterpret_cast<void**>(&object));
+    return createPersistentObject(type, version, IID_IUnknown, reinterpret_cast<void**>(&object),
+                                  &m_classes);
 }
 
 HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>& object) {
@@ -129,26 +153,24 @@ HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>
     LONG id = 0;
     HRESULT hr = S_OK;
     if (m_context != nullptr) {
-        if (const auto text = attributeOf(element, u"id")) {
-            hr = parseId(*text, id);
+        CComBSTR text;
+        if (attributeOf(element, m_names.id, text)) {
+            hr = parseId(bstrView(text), id);
             if (FAILED(hr)) return hr;
             if (m_context->FindObjectById(id, &object) == S_OK && object) return S_OK;
             object.Release();
         }
-        if (const auto text = attributeOf(element, u"content-id")) {
+        if (attributeOf(element, m_names.contentId, text)) {
             LONG contentId = 0;
-            hr = parseId(*text, contentId);
+            hr = parseId(bstrView(text), contentId);
             if (FAILED(hr)) return hr;
             if (m_context->FindObjectByContentId(contentId, &object) == S_OK && object) return S_OK;
             object.Release();
         }
     }
 
-    const auto type = attributeOf(element, u"xsi:type");
-    if (!type || type->empty()) return S_OK;
     CComBSTR typeName;
-    hr = newBstr(*type, typeName);
-    if (FAILED(hr)) return hr;
+    if (!attributeOf(element, m_names.type, typeName) || typeName.Length() == 0) return S_OK;
     CComBSTR version;
     hr = versionOf(element, version);
     if (FAILED(hr)) return hr;
@@ -158,7 +180,8 @@ HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>
     CComPtr<IOVSAXEventHandler> handler;
     if (FAILED(created->QueryInterface(IID_IOVSAXEventHandler, reinterpret_cast<void**>(&handler))))
         return reportError(E_NOINTERFACE, kSource,
-                           u"The object of the type \"" + *type + u"\" cannot take parse events.");
+                           u"The object of the type \"" + std::u16string(bstrView(typeName)) +
+                               u"\" cannot take parse events.");
     if (m_context != nullptr && id != 0) {
         m_context->RegisterObjectId(id, created);
         m_context->RegisterContent(id, created);
@@ -175,15 +198,16 @@ HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>
     return S_OK;
 }
 
-HRESULT Reader::feed(IXMLDOMElement* parent, IOVSAXEventHandler* handler,
-                     const std::u16string& prefix, int depth) {
+HRESULT Reader::feed(IXMLDOMNode* parent, IOVSAXEventHandler* handler, const std::u16string& prefix,
+                     int depth) {
     CComPtr<IXMLDOMNode> child;
     HRESULT hr = parent->get_firstChild(&child);
     while (SUCCEEDED(hr) && child) {
-        CComQIPtr<IXMLDOMElement> element(child);
-        if (element) {
+        DOMNodeType type = NODE_INVALID;
+        child->get_nodeType(&type);
+        if (type == NODE_ELEMENT) {
             CComBSTR tag;
-            hr = element->get_tagName(&tag);
+            hr = child->get_nodeName(&tag);
             if (FAILED(hr)) return hr;
             const std::u16string path = prefix.empty()
                                             ? std::u16string(bstrView(tag))
@@ -192,22 +216,26 @@ HRESULT Reader::feed(IXMLDOMElement* parent, IOVSAXEventHandler* handler,
             hr = handler->StartElement(path.c_str(), 0, &kind);
             if (FAILED(hr)) return hr;
             if (hr == S_OK) {
-                hr = deliver(element, handler, path, kind, depth);
+                hr = deliver(child, handler, path, kind, depth);
                 if (FAILED(hr)) return hr;
                 hr = handler->EndElement(path.c_str());
                 if (FAILED(hr)) return hr;
             }
         }
-        CComPtr<IXMLDOMNode> next;
-        hr = child->get_nextSibling(&next);
-        child = next;
+        hr = nextSibling(child);
     }
     return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT Reader::deliver(IXMLDOMElement* element, IOVSAXEventHandler* handler,
-                        const std::u16string& path, SaxValueKind kind, int depth) {
+HRESULT Reader::deliver(IXMLDOMNode* node, IOVSAXEventHandler* handler, const std::u16string& path,
+                        SaxValueKind kind, int depth) {
     const LPCOLESTR p = path.c_str();
+    // The node is an element; its element interface is asked for only where it is used.
+    CComQIPtr<IXMLDOMElement> element;
+    if (kind == SaxKind_Object || kind == SaxKind_Variant || kind == SaxKind_EncryptedString) {
+        element = node;
+        if (!element) return E_NOINTERFACE;
+    }
     if (kind == SaxKind_Object) {
         CComPtr<IUnknown> object;
         const HRESULT hr = readObject(element, depth + 1, object);
@@ -220,50 +248,54 @@ HRESULT Reader::deliver(IXMLDOMElement* element, IOVSAXEventHandler* handler,
         if (FAILED(hr)) return hr;
         return handler->OnVariantValue(p, value);
     }
-    std::u16string text;
+    CComBSTR text;
     bool hasElements = false;
-    HRESULT hr = contentOf(element, text, hasElements);
+    HRESULT hr = contentOf(node, text, hasElements);
     if (FAILED(hr)) return hr;
     // A container (a vector's or a map's element): its children are the members.
-    if (kind == SaxKind_None || hasElements) return feed(element, handler, path, depth);
+    if (kind == SaxKind_None || hasElements) return feed(node, handler, path, depth);
 
     switch (kind) {
         case SaxKind_String:
         case SaxKind_EncryptedString: {
             CComBSTR value;
-            const auto algorithm = attributeOf(element, u"EncrAlgo");
-            if (kind == SaxKind_EncryptedString && algorithm) {
-                if (*algorithm != kEncryptionAlgorithm)
+            CComBSTR algorithm;
+            if (kind == SaxKind_EncryptedString &&
+                attributeOf(element, m_names.encryption, algorithm)) {
+                if (bstrView(algorithm) != kEncryptionAlgorithm)
                     return reportError(E_FAIL, kSource,
                                        u"A text is encrypted with an unknown algorithm.");
-                if (!text.empty()) hr = decryptText(text, value);
-            } else if (!text.empty()) {
-                hr = newBstr(text, value);
+                if (text.Length() > 0) hr = decryptText(bstrView(text), value);
+            } else if (text.Length() > 0) {
+                value.Attach(text.Detach());
             } else {
-                const auto nil = attributeOf(element, u"xsi:nil");
-                if (!nil || !equalsIgnoreCase(*nil, u"true")) hr = newBstr(u"", value);
+                if (!element) element = node;
+                CComBSTR nil;
+                if (!element || !attributeOf(element, m_names.nil, nil) ||
+                    !equalsIgnoreCase(bstrView(nil), u"true"))
+                    hr = newBstr(u"", value);
             }
             if (FAILED(hr)) return hr;
             return handler->OnStringValue(p, value);
         }
         case SaxKind_Long: {
             LONG value = 0;
-            hr = parseLong(text, value);
+            hr = parseLong(bstrView(text), value);
             return FAILED(hr) ? hr : handler->OnLongValue(p, value);
         }
         case SaxKind_ULong: {
             ULONG value = 0;
-            hr = parseULong(text, value);
+            hr = parseULong(bstrView(text), value);
             return FAILED(hr) ? hr : handler->OnULongValue(p, value);
         }
         case SaxKind_Double: {
             double value = 0;
-            hr = parseDouble(text, value);
+            hr = parseDouble(bstrView(text), value);
             return FAILED(hr) ? hr : handler->OnDoubleValue(p, value);
         }
         case SaxKind_Bool: {
             bool value = false;
-            hr = parseBool(text, value);
+            hr = parseBool(bstrView(text), value);
             return FAILED(hr) ? hr : handler->OnBoolValue(p, value ? VARIANT_TRUE : VARIANT_FALSE);
         }
         default:
@@ -274,18 +306,20 @@ HRESULT Reader::deliver(IXMLDOMElement* element, IOVSAXEventHandler* handler,
 
 HRESULT Reader::readVariant(IXMLDOMElement* element, int depth, VARIANT* value) {
     VariantInit(value);
-    std::u16string text;
+    CComBSTR text;
     bool hasElements = false;
     HRESULT hr = contentOf(element, text, hasElements);
     if (FAILED(hr)) return hr;
     VARTYPE vt = VT_ILLEGAL;
-    if (const auto name = attributeOf(element, u"VariantType")) {
-        vt = variantTypeOfName(*name);
+    CComBSTR name;
+    if (attributeOf(element, m_names.variantType, name)) {
+        vt = variantTypeOfName(bstrView(name));
         if (vt == VT_ILLEGAL)
-            return reportError(E_UNEXPECTED, kSource,
-                               u"A variant names an unknown type: \"" + *name + u"\".");
-    } else if (const auto type = attributeOf(element, u"xsi:type");
-               type && equalsIgnoreCase(*type, u"dateTime")) {
+            return reportError(
+                E_UNEXPECTED, kSource,
+                u"A variant names an unknown type: \"" + std::u16string(bstrView(name)) + u"\".");
+    } else if (attributeOf(element, m_names.type, name) &&
+               equalsIgnoreCase(bstrView(name), u"dateTime")) {
         vt = VT_DATE;
     }
     switch (vt) {
@@ -300,11 +334,13 @@ HRESULT Reader::readVariant(IXMLDOMElement* element, int depth, VARIANT* value) 
             return S_OK;
         }
         case VT_DATE: {
-            if (text.empty()) return S_OK;
+            if (text.Length() == 0) return S_OK;
             DATE date = 0;
-            hr = parseDate(text, date);
+            hr = parseDate(bstrView(text), date);
             if (FAILED(hr))
-                return reportError(hr, kSource, u"A date is not readable: \"" + text + u"\".");
+                return reportError(
+                    hr, kSource,
+                    u"A date is not readable: \"" + std::u16string(bstrView(text)) + u"\".");
             V_VT(value) = VT_DATE;
             V_DATE(value) = date;
             return S_OK;
@@ -316,13 +352,13 @@ HRESULT Reader::readVariant(IXMLDOMElement* element, int depth, VARIANT* value) 
             return S_OK;
         case VT_ILLEGAL:
             // Neither a type nor a date: the text itself, or null without one.
-            if (text.empty()) {
+            if (text.Length() == 0) {
                 V_VT(value) = VT_NULL;
                 return S_OK;
             }
-            return textToVariant(text, VT_BSTR, value);
+            return textToVariant(bstrView(text), VT_BSTR, value);
         default:
-            return textToVariant(text, vt, value);
+            return textToVariant(bstrView(text), vt, value);
     }
 }
 

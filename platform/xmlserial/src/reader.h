@@ -5,6 +5,7 @@
 #include <string>
 
 #include "atl/atlcom.h"
+#include "creator.h"
 #include "msxml/msxml.h"
 #include "xmlserial/xmlserial.h"
 
@@ -22,15 +23,28 @@ public:
 private:
     HRESULT readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>& object);
     HRESULT create(BSTR type, BSTR version, CComPtr<IUnknown>& object);
-    HRESULT feed(IXMLDOMElement* parent, IOVSAXEventHandler* handler, const std::u16string& prefix,
+    HRESULT feed(IXMLDOMNode* parent, IOVSAXEventHandler* handler, const std::u16string& prefix,
                  int depth);
-    HRESULT deliver(IXMLDOMElement* element, IOVSAXEventHandler* handler,
-                    const std::u16string& path, SaxValueKind kind, int depth);
+    HRESULT deliver(IXMLDOMNode* node, IOVSAXEventHandler* handler, const std::u16string& path,
+                    SaxValueKind kind, int depth);
     HRESULT readVariant(IXMLDOMElement* element, int depth, VARIANT* value);
     HRESULT versionOf(IXMLDOMElement* element, CComBSTR& version);
 
+    // The names of the attributes the reader asks for, made once per load.
+    struct AttributeNames {
+        CComBSTR id{u"id"};
+        CComBSTR contentId{u"content-id"};
+        CComBSTR type{u"xsi:type"};
+        CComBSTR version{u"version"};
+        CComBSTR encryption{u"EncrAlgo"};
+        CComBSTR nil{u"xsi:nil"};
+        CComBSTR variantType{u"VariantType"};
+    };
+
     IXmlSerializationContext* m_context;
     IXmlObjectCreator* m_creator;
+    AttributeNames m_names;
+    ClassObjects m_classes;
 };
 
 }  // namespace xmlserial

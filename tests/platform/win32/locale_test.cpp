@@ -76,8 +76,8 @@ TEST(LocaleDefaults, UserDefaultFollowsAChangeByAnotherProcess) {
     EXPECT_EQ(GetUserDefaultLCID(), 0x0407u);
     EXPECT_EQ(GetUserDefaultLCID(), 0x0407u);
     const std::string helper = testsupport::helperPath("reg_child").string();
-    std::string args[] = {helper, "set", "HKCU", "Control Panel\\International", "Locale", "sz",
-                          "0000040C"};
+    std::string args[] = {helper,   "set", "HKCU",    "Control Panel\\International",
+                          "Locale", "sz",  "0000040C"};
     char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
                     args[4].data(), args[5].data(), args[6].data(), nullptr};
     pid_t pid = 0;
@@ -88,6 +88,28 @@ TEST(LocaleDefaults, UserDefaultFollowsAChangeByAnotherProcess) {
     EXPECT_EQ(GetUserDefaultLCID(), 0x040Cu);
     EXPECT_EQ(info(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL), u",");
     EXPECT_EQ(info(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1), info(0x040C, LOCALE_SMONTHNAME1));
+}
+
+// The remembered user default belongs to one registry folder and its file: another folder,
+// or a file written there by other means than the registry, is read by the next call.
+TEST(LocaleDefaults, UserDefaultFollowsTheRegistryFolder) {
+    setUserLocale(u"00000407");
+    EXPECT_EQ(GetUserDefaultLCID(), 0x0407u);
+    const std::string own = testsupport::currentRegistryDir().string();
+    testsupport::TempDir other;
+    std::FILE* file = std::fopen((other.path() / "HKEY_CURRENT_USER.reg").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\International]\n"
+        "\"Locale\"=\"0000040C\"\n",
+        file);
+    std::fclose(file);
+    ASSERT_EQ(setenv(testsupport::kRegistryDirVariable, other.str().c_str(), 1), 0);
+    EXPECT_EQ(GetUserDefaultLCID(), 0x040Cu);
+    setUserLocale(u"00000411");
+    EXPECT_EQ(GetUserDefaultLCID(), 0x0411u);
+    ASSERT_EQ(setenv(testsupport::kRegistryDirVariable, own.c_str(), 1), 0);
+    EXPECT_EQ(GetUserDefaultLCID(), 0x0407u);
 }
 
 TEST(ThreadLocale, IsKeptPerThread) {

@@ -413,6 +413,36 @@ TEST_F(Persistence, TheObjectCreatorRefusesWhatIsNoPersistableClass) {
     }
 }
 
+// Each load resolves a type's class once for all its objects, and the next load resolves it
+// again: a type registered meanwhile for another class is made of that class.
+TEST_F(Persistence, ATypeRegisteredAgainIsFoundAtItsNewClassByTheNextLoad) {
+    const std::string text =
+        "<TestThing xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xsi:type=\"TestThing\" version=\"2\"><Child xsi:type=\"TestThing\">"
+        "<Child xsi:type=\"TestThing\"/></Child></TestThing>";
+    auto setClass = [](REFCLSID clsid) {
+        const std::u16string value = testsupport::guidText(clsid);
+        ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, u"TestThing.2\\CLSID", REG_SZ, value.c_str(),
+                               static_cast<DWORD>((value.size() + 1) * sizeof(OLECHAR))),
+                  ERROR_SUCCESS);
+    };
+    for (bool withCreator : {false, true}) {
+        SCOPED_TRACE(withCreator ? "with the object creator" : "by ProgID");
+        CComPtr<IUnknown> first = deserialize(text, withCreator);
+        Thing* root = Thing::of(first);
+        ASSERT_TRUE(root && root->child && Thing::of(root->child)->child);
+
+        setClass(xmlserialtest::CLSID_TestPlain);
+        CComPtr<IUnknown> object;
+        EXPECT_EQ(serializer(withCreator)->Deserialize(streamOf(text), &object), E_NOINTERFACE);
+        EXPECT_FALSE(object);
+        EXPECT_EQ(xmlserialtest::g_plainObjects, 0);
+
+        setClass(xmlserialtest::CLSID_TestThing);
+        EXPECT_TRUE(Thing::of(deserialize(text, withCreator)));
+    }
+}
+
 TEST_F(Persistence, WhatXmlCannotCarryIsRefused) {
     const struct {
         const char* what;
