@@ -15,24 +15,22 @@
 // second process (bench_values --bare-server <rowsets file> <IOR file>).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "atl/atlbase.h"
 #include "atl/comvariant.h"
+#include "bare_server.h"
 #include "com/objbase.h"
 #include "enterprise/repository_description.h"
 #include "enterprise/repository_setting.h"
@@ -87,6 +85,8 @@ std::map<long, std::vector<standin::Row>> g_rows;
 std::map<long, std::vector<standin::Octets>> g_rowsets;
 std::map<long, ATL::CComPtr<ILOVDataSource>> g_sources;
 BenchRowsets::BareRowsets_var g_bare;
+// What MemoryPerList found per list: the heap's and the resident set's growth, in KiB.
+std::map<long, std::pair<double, double>> g_memory;
 
 std::u16string widen(const std::string& text) {
     return std::u16string(text.begin(), text.end());
@@ -256,22 +256,39 @@ void MemoryPerList(benchmark::State& state) {
         }
         rssPeak = residentKb("VmHWM:");
     }
-    state.counters["heap_peak_KiB"] = static_cast<double>(watch.high - watch.base) / 1024.0;
-    state.counters["rss_peak_KiB"] = static_cast<double>(rssPeak - rssBefore);
-    state.counters["rowset_KiB"] =
-        static_cast<double>(bytesOf(length)) / static_cast<double>(g_rowsets[length].size()) /
-        1024.0;
+    const double heap = static_cast<double>(watch.high - watch.base) / 1024.0;
+    const double rss = static_cast<double>(rssPeak - rssBefore);
+    g_memory[length] = {heap, rss};
+    state.counters["heap_peak_KiB"] = heap;
+    state.counters["rss_peak_KiB"] = rss;
+    state.counters["rowset_KiB"] = static_cast<double>(bytesOf(length)) /
+                                   static_cast<double>(g_rowsets[length].size()) / 1024.0;
 }
 
-BENCHMARK(GetValuesAndCursor)->Arg(kLengths[0])->Arg(kLengths[1])->UseRealTime()
+BENCHMARK(GetValuesAndCursor)
+    ->Arg(kLengths[0])
+    ->Arg(kLengths[1])
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BareOrbSameBytes)->Arg(kLengths[0])->Arg(kLengths[1])->UseRealTime()
+BENCHMARK(BareOrbSameBytes)
+    ->Arg(kLengths[0])
+    ->Arg(kLengths[1])
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(ClientReadsRowsets)->Arg(kLengths[0])->Arg(kLengths[1])->UseRealTime()
+BENCHMARK(ClientReadsRowsets)
+    ->Arg(kLengths[0])
+    ->Arg(kLengths[1])
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(StandInWritesRowsets)->Arg(kLengths[0])->Arg(kLengths[1])->UseRealTime()
+BENCHMARK(StandInWritesRowsets)
+    ->Arg(kLengths[0])
+    ->Arg(kLengths[1])
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(MemoryPerList)->Arg(kLengths[0])->Arg(kLengths[1])->Iterations(1)
+BENCHMARK(MemoryPerList)
+    ->Arg(kLengths[0])
+    ->Arg(kLengths[1])
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 void printRatios(const bench::TimesReporter& times) {
@@ -284,35 +301,25 @@ void printRatios(const bench::TimesReporter& times) {
         const double server = times.time("StandInWritesRowsets" + suffix);
         if (full <= 0 || bare <= 0) continue;
         // The times are in milliseconds.
-        std::printf("  %6ld values (%zu rowsets, %zu bytes): %.0f values/s, bare ORB %.0f values/s,"
-                    " ratio %.1f\n",
-                    length, g_rowsets[length].size(), bytesOf(length), length * 1e3 / full,
-                    length * 1e3 / bare, full / bare);
+        std::printf(
+            "  %6ld values (%zu rowsets, %zu bytes): %.0f values/s, bare ORB %.0f values/s,"
+            " ratio %.1f\n",
+            length, g_rowsets[length].size(), bytesOf(length), length * 1e3 / full,
+            length * 1e3 / bare, full / bare);
         if (client > 0 && server > 0)
-            std::printf("         of the request's time: client reading the rowsets %.0f%%,"
-                        " stand-in writing them %.0f%%\n",
-                        100 * client / full, 100 * server / full);
+            std::printf(
+                "         of the request's time: client reading the rowsets %.0f%%,"
+                " stand-in writing them %.0f%%\n",
+                100 * client / full, 100 * server / full);
+        auto memory = g_memory.find(length);
+        if (memory != g_memory.end())
+            std::printf(
+                "         held while reading: heap %.0f KiB, resident set %.0f KiB"
+                " (one rowset is %.0f KiB of octets)\n",
+                memory->second.first, memory->second.second,
+                static_cast<double>(bytesOf(length)) /
+                    static_cast<double>(g_rowsets[length].size()) / 1024.0);
     }
-}
-
-// Files, through stdio with "e": no descriptor of ours reaches a child.
-
-void writeText(const fs::path& path, const std::string& text) {
-    if (std::FILE* f = std::fopen(path.c_str(), "we")) {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-}
-
-std::string readText(const fs::path& path) {
-    std::string text;
-    if (std::FILE* f = std::fopen(path.c_str(), "re")) {
-        char buffer[65536];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-            text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
 }
 
 // The rowsets file of the bare server: per list its length, its number of rowsets, then each
@@ -385,50 +392,13 @@ private:
     std::atomic<bool> m_done{false};
 };
 
-int runBareServer(const std::string& rowsets, const std::string& iorFile) {
-    const pid_t parent = getppid();
-    int argc = 0;
-    CORBA::ORB_var orb = orb::initServerOrb(argc, nullptr);
-    CORBA::Object_var rootObject = orb->resolve_initial_references("RootPOA");
-    PortableServer::POA_var poa = PortableServer::POA::_narrow(rootObject);
-    PortableServer::Servant_var<BareServant> servant(new BareServant(readText(rowsets)));
-    PortableServer::ObjectId_var id = poa->activate_object(servant.in());
-    CORBA::Object_var reference = poa->id_to_reference(id);
-    PortableServer::POAManager_var manager = poa->the_POAManager();
-    manager->activate();
-    CORBA::String_var ior = orb->object_to_string(reference);
-    const std::string temporary = iorFile + ".tmp";
-    writeText(temporary, ior.in());
-    fs::rename(temporary, iorFile);
-    while (!servant->done() && getppid() == parent)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    orb->shutdown(true);
-    orb->destroy();
-    return 0;
-}
-
 // The client side.
-
-std::string selfPath() {
-    char path[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
-}
 
 bool startBareServer(const fs::path& rowsets, const fs::path& iorFile,
                      PROCESS_INFORMATION& process) {
-    SWCharString line = SWCharString::fromUtf8("\"" + selfPath() + "\" --bare-server \"" +
-                                               rowsets.string() + "\" \"" + iorFile.string() +
-                                               "\"");
-    std::u16string modifiable = line.str();
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    if (!CreateProcessW(nullptr, modifiable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return false;
-    for (int i = 0; i < 400 && !fs::exists(iorFile); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return fs::exists(iorFile);
+    return bench::startBare(
+        "--bare-server \"" + rowsets.string() + "\" \"" + iorFile.string() + "\"", iorFile,
+        process);
 }
 
 bool registerModules(std::vector<HMODULE>& modules) {
@@ -451,8 +421,8 @@ bool writeData(const fs::path& file, const std::vector<standin::Row>& rows) {
               sqlite3_exec(db, "CREATE TABLE Items (Value TEXT, Code TEXT); BEGIN", nullptr,
                            nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* insert = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO Items VALUES (?1, ?2)", -1, &insert,
-                                  nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO Items VALUES (?1, ?2)", -1, &insert, nullptr) ==
+                   SQLITE_OK;
     for (const standin::Row& row : rows) {
         if (!ok) break;
         for (int i = 0; i < 2; ++i) {
@@ -471,10 +441,7 @@ bool writeData(const fs::path& file, const std::vector<standin::Row>& rows) {
 // The registry, the repository with one list per length, the server list and data files of
 // the stand-in, and its configuration: false when a step failed.
 bool prepare(const fs::path& root, std::vector<HMODULE>& modules) {
-    fs::create_directories(root / "registry");
-    fs::create_directories(root / "ior");
-    fs::permissions(root / "ior", fs::perms::owner_all);
-    setenv("OVLOV_REGISTRY_DIR", (root / "registry").c_str(), 1);
+    bench::configureStandIn(root, OVLOV_STANDIN_JAVA_DIR);
     if (!registerModules(modules)) {
         std::fprintf(stderr, "registering the modules failed\n");
         return false;
@@ -484,8 +451,8 @@ bool prepare(const fs::path& root, std::vector<HMODULE>& modules) {
     for (long length : kLengths) {
         const std::string n = std::to_string(length);
         description += "lov Bench" + n + "\nconnection-kind 3\n" +
-                       "connection-attributes Provider=SQLite;Server=s" + n + "\n" +
-                       "file bench" + n + ".tmp\n" + "level Bench" + n + ".Value\n" +
+                       "connection-attributes Provider=SQLite;Server=s" + n + "\n" + "file bench" +
+                       n + ".tmp\n" + "level Bench" + n + ".Value\n" +
                        "  name Value\n  table Items\n  sort 1\n" + "  describe Bench" + n +
                        ".Code\n    name Code\n    table Items\n";
         servers += "server s" + n + " file=" + (root / ("data" + n + ".db")).string() + "\n";
@@ -504,22 +471,15 @@ bool prepare(const fs::path& root, std::vector<HMODULE>& modules) {
         return false;
     }
     if (enterprise::writeRepositoryPath(HKEY_CURRENT_USER,
-                                        widen((root / "repository.db").string())) !=
-        ERROR_SUCCESS)
+                                        widen((root / "repository.db").string())) != ERROR_SUCCESS)
         return false;
-    writeText(root / "servers.txt", servers);
+    bench::writeText(root / "servers.txt", servers);
     setenv("JAVASERVER_STANDIN_SERVERS", (root / "servers.txt").c_str(), 1);
-    writeText(root / "OVConfig.xml",
-              "<Javaserver-configuration><DataDriverCommon><JavaDir>" OVLOV_STANDIN_JAVA_DIR
-              "</JavaDir><IORFileLocation>" +
-                  (root / "ior").string() +
-                  "</IORFileLocation></DataDriverCommon></Javaserver-configuration>\n");
-    setenv("OVConfig11", (root / "OVConfig.xml").c_str(), 1);
     unsetenv("JAVASERVER_STANDIN_SCRIPT");
     unsetenv("JAVASERVER_STANDIN_LOG");
     // The cut at the maximum lies beyond the longest list.
     setenv("TVX_OVLOVMAXSIZE", std::to_string(kLengths[std::size(kLengths) - 1]).c_str(), 1);
-    writeText(root / "rowsets.bin", rowsetsFile());
+    bench::writeText(root / "rowsets.bin", rowsetsFile());
     return true;
 }
 
@@ -550,7 +510,7 @@ bool createSources() {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--bare-server") == 0)
-        return runBareServer(argv[2], argv[3]);
+        return bench::serveBare(new BareServant(bench::readText(argv[2])), argv[3]);
 
     std::string pattern = (fs::temp_directory_path() / "ovlov-bench-values-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
@@ -571,7 +531,8 @@ int main(int argc, char** argv) {
         // The ORB that the module's requests started.
         int orbArgc = 0;
         orb = CORBA::ORB_init(orbArgc, nullptr);
-        CORBA::Object_var object = orb->string_to_object(readText(root / "bare.ior").c_str());
+        CORBA::Object_var object =
+            orb->string_to_object(bench::readText(root / "bare.ior").c_str());
         g_bare = BenchRowsets::BareRowsets::_narrow(object);
         benchmark::Initialize(&argc, argv);
         bench::TimesReporter reporter(bench::TimesReporter::Clock::Wall);
@@ -587,11 +548,7 @@ int main(int argc, char** argv) {
     }
     g_bare = BenchRowsets::BareRowsets::_nil();
     orb = CORBA::ORB::_nil();
-    if (bareProcess.hProcess) {
-        WaitForSingleObject(bareProcess.hProcess, 10000);
-        CloseHandle(bareProcess.hProcess);
-        CloseHandle(bareProcess.hThread);
-    }
+    bench::reapBare(bareProcess);
     g_sources.clear();
     CoFreeUnusedLibraries();
     CoUninitialize();
