@@ -265,31 +265,17 @@ void MemoryPerList(benchmark::State& state) {
                                    static_cast<double>(g_rowsets[length].size()) / 1024.0;
 }
 
-BENCHMARK(GetValuesAndCursor)
-    ->Arg(kLengths[0])
-    ->Arg(kLengths[1])
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BareOrbSameBytes)
-    ->Arg(kLengths[0])
-    ->Arg(kLengths[1])
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(ClientReadsRowsets)
-    ->Arg(kLengths[0])
-    ->Arg(kLengths[1])
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(StandInWritesRowsets)
-    ->Arg(kLengths[0])
-    ->Arg(kLengths[1])
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(MemoryPerList)
-    ->Arg(kLengths[0])
-    ->Arg(kLengths[1])
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+// Each list length, timed in milliseconds.
+void overLengths(benchmark::internal::Benchmark* b) {
+    for (long length : kLengths) b->Arg(length);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(GetValuesAndCursor)->Apply(overLengths)->UseRealTime();
+BENCHMARK(BareOrbSameBytes)->Apply(overLengths)->UseRealTime();
+BENCHMARK(ClientReadsRowsets)->Apply(overLengths)->UseRealTime();
+BENCHMARK(StandInWritesRowsets)->Apply(overLengths)->UseRealTime();
+BENCHMARK(MemoryPerList)->Apply(overLengths)->Iterations(1);
 
 void printRatios(const bench::TimesReporter& times) {
     std::printf("\nValues per second, and GetValues with the cursor over the bare ORB's time:\n");
