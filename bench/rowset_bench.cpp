@@ -6,19 +6,17 @@
 // a second process (bench_rowset --echo-server <IOR file>).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bare_server.h"
 #include "echo.hh"
 #include "javaserver.h"
 #include "orb/orb.h"
@@ -81,13 +79,10 @@ void printRatios(const bench::TimesReporter& times) {
     std::printf("\ngetNextRowset to the stand-in / bare echo of the same bytes:\n");
     for (long size : kSizes) {
         const std::string suffix = "/" + std::to_string(size) + "/real_time";
-        const double ratio =
-            times.ratio("StandInGetNextRowset" + suffix, "BareEchoFetch" + suffix);
+        const double ratio = times.ratio("StandInGetNextRowset" + suffix, "BareEchoFetch" + suffix);
         if (ratio > 0) std::printf("  %7ld bytes: %.2f\n", size, ratio);
     }
 }
-
-void writeText(const std::filesystem::path& path, const std::string& text);
 
 // The bare server.
 
@@ -115,92 +110,25 @@ private:
     std::atomic<bool> m_done{false};
 };
 
-int runEchoServer(const std::string& iorFile) {
-    const pid_t parent = getppid();
-    int argc = 0;
-    CORBA::ORB_var orb = orb::initServerOrb(argc, nullptr);
-    CORBA::Object_var rootObject = orb->resolve_initial_references("RootPOA");
-    PortableServer::POA_var poa = PortableServer::POA::_narrow(rootObject);
-    PortableServer::Servant_var<EchoServant> servant(new EchoServant);
-    PortableServer::ObjectId_var id = poa->activate_object(servant.in());
-    CORBA::Object_var reference = poa->id_to_reference(id);
-    PortableServer::POAManager_var manager = poa->the_POAManager();
-    manager->activate();
-    CORBA::String_var ior = orb->object_to_string(reference);
-    const std::string temporary = iorFile + ".tmp";
-    writeText(temporary, ior.in());
-    std::filesystem::rename(temporary, iorFile);
-    while (!servant->done() && getppid() == parent)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    orb->shutdown(true);
-    orb->destroy();
-    return 0;
-}
-
-// The client side.
-
-std::string selfPath() {
-    char path[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
-}
-
-// Through stdio with "e": no descriptor of ours reaches a child.
-void writeText(const std::filesystem::path& path, const std::string& text) {
-    if (std::FILE* f = std::fopen(path.c_str(), "we")) {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-}
-
-std::string readText(const std::filesystem::path& path) {
-    std::string text;
-    if (std::FILE* f = std::fopen(path.c_str(), "re")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-            text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
 bool startEchoServer(const std::filesystem::path& iorFile, PROCESS_INFORMATION& process) {
-    SWCharString line =
-        SWCharString::fromUtf8("\"" + selfPath() + "\" --echo-server \"" + iorFile.string() + "\"");
-    std::u16string modifiable = line.str();
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    if (!CreateProcessW(nullptr, modifiable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return false;
-    for (int i = 0; i < 200 && !std::filesystem::exists(iorFile); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return std::filesystem::exists(iorFile);
+    return bench::startBare("--echo-server \"" + iorFile.string() + "\"", iorFile, process);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--echo-server") == 0) return runEchoServer(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--echo-server") == 0)
+        return bench::serveBare(new EchoServant, argv[2]);
 
     std::string pattern = (std::filesystem::temp_directory_path() / "ovlov-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     const std::filesystem::path root = pattern;
-    std::filesystem::create_directories(root / "registry");
-    std::filesystem::create_directories(root / "ior");
-    std::filesystem::permissions(root / "ior", std::filesystem::perms::owner_all);
-    setenv("OVLOV_REGISTRY_DIR", (root / "registry").c_str(), 1);
-    writeText(root / "OVConfig.xml",
-              "<Javaserver-configuration><DataDriverCommon><JavaDir>" OVLOV_STANDIN_JAVA_DIR
-              "</JavaDir><IORFileLocation>" +
-                  (root / "ior").string() +
-                  "</IORFileLocation></DataDriverCommon></Javaserver-configuration>\n");
-    setenv("OVConfig11", (root / "OVConfig.xml").c_str(), 1);
+    bench::configureStandIn(root, OVLOV_STANDIN_JAVA_DIR);
     std::string script;
     for (long size : kSizes)
         script += "getNextRowset session=" + std::to_string(sessionOf(size)) +
                   " outsize=" + std::to_string(size) + " more=1\n";
-    writeText(root / "script.txt", script);
+    bench::writeText(root / "script.txt", script);
     setenv("JAVASERVER_STANDIN_SCRIPT", (root / "script.txt").c_str(), 1);
     unsetenv("JAVASERVER_STANDIN_LOG");
 
@@ -216,7 +144,7 @@ int main(int argc, char** argv) {
         status = 1;
     } else {
         CORBA::Object_var object =
-            launcher->orb.get()->string_to_object(readText(root / "echo.ior").c_str());
+            launcher->orb.get()->string_to_object(bench::readText(root / "echo.ior").c_str());
         g_echo = BenchEcho::BareServer::_narrow(object);
         benchmark::Initialize(&argc, argv);
         bench::TimesReporter reporter(bench::TimesReporter::Clock::Wall);
@@ -232,11 +160,7 @@ int main(int argc, char** argv) {
     }
     g_echo = BenchEcho::BareServer::_nil();
     g_server = KTI_KTIjavaserver_JavaServer::_nil();
-    if (echoProcess.hProcess) {
-        WaitForSingleObject(echoProcess.hProcess, 10000);
-        CloseHandle(echoProcess.hProcess);
-        CloseHandle(echoProcess.hThread);
-    }
+    bench::reapBare(echoProcess);
     if (launcher) {
         if (launcher->processInfo.hProcess)
             WaitForSingleObject(launcher->processInfo.hProcess, 10000);
