@@ -721,5 +721,22 @@ HRESULT CReportLOVDataSource::addMissingParameterPrompts() {
     RETURN_IF_FAILED(getParameterInfo(controller, fields));
     MissingInfoHandler* handler = getMissingInfoHandler();
     if (handler == nullptr) return E_OUTOFMEMORY;
-    return handler->addMissingParameterGroups(fields);
+    // Only the parameters still without values: those answered already hold theirs, and
+    // asking for them again would only repeat the question.
+    ATL::CComPtr<ITOVFields> missing;
+    RETURN_IF_FAILED(CoCreateInstance(CLSID_TOVFields, nullptr, CLSCTX_ALL, IID_ITOVFields,
+                                      reinterpret_cast<void**>(&missing)));
+    LONG count = 0;
+    if (fields) RETURN_IF_FAILED(fields->get_Count(&count));
+    for (LONG i = 0; i < count; ++i) {
+        ATL::CComPtr<ITOVField> field;
+        RETURN_IF_FAILED(fields->get_Item(i, &field));
+        ATL::CComQIPtr<ITOVParameterField> parameter(field);
+        ATL::CComPtr<ITOVValues> values;
+        if (parameter) RETURN_IF_FAILED(parameter->get_CurrentValues(&values));
+        LONG valueCount = 0;
+        if (values) RETURN_IF_FAILED(values->get_Count(&valueCount));
+        if (valueCount == 0) RETURN_IF_FAILED(missing->Add(field));
+    }
+    return handler->addMissingParameterGroups(missing);
 }

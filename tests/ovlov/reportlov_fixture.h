@@ -153,11 +153,16 @@ protected:
         nxtest::ComTest::SetUp();
         nxtest::registerModules();
         writeDb(m_dir.path() / "places.db", kPlaces);
-        writeDb(m_dir.path() / "filtered.db",
-                std::string(kPlaces) +
-                    "CREATE TABLE ovlov_parameters (name TEXT, description TEXT, column_name TEXT);"
-                    "INSERT INTO ovlov_parameters VALUES ('Code','Country code','Code');");
-        servers("server geo file=places.db\nserver filtered file=filtered.db\n");
+        const std::string parameters =
+            "CREATE TABLE ovlov_parameters (name TEXT, description TEXT, column_name TEXT);"
+            "INSERT INTO ovlov_parameters VALUES ('Code','Country code','Code');";
+        writeDb(m_dir.path() / "filtered.db", std::string(kPlaces) + parameters);
+        writeDb(m_dir.path() / "twofold.db",
+                std::string(kPlaces) + parameters +
+                    "INSERT INTO ovlov_parameters VALUES ('Land','Land code','CountryCode');");
+        servers(
+            "server geo file=places.db\nserver filtered file=filtered.db\n"
+            "server twofold file=twofold.db\n");
         setenv("OVREPORTENGINE_SERVERS", (m_dir.path() / "servers.txt").c_str(), 1);
     }
     void TearDown() override {

@@ -103,3 +103,32 @@ TEST_F(ReportValues, AParameterIsAskedForAndItsAnswerFiltersWithoutARebuild) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportValues, OnlyTheParametersStillWithoutValuesAreAskedForAgain) {
+    auto s = source(u"twofold");
+    EXPECT_EQ(values(s, nullptr, names({u"Country"})),
+              "failed " + std::to_string(kMissingInformation));
+    CComPtr<IPromptGroups> groups;
+    ASSERT_EQ(s->GetMissingInfo(&groups), S_OK);
+    ASSERT_EQ(mitest::groupNames(groups),
+              (std::vector<std::string>{"Parameter:Code;stringField;Country code;",
+                                        "Parameter:Land;stringField;Land code;"}));
+    // Only the first is answered.
+    mitest::promptAt(mitest::groupAt(groups, 0), 0)
+        ->put_Values(mitest::valueList({mitest::discreteValue(u"FR")}));
+    ASSERT_EQ(s->SetMissingInfo(mitest::groupSet({mitest::groupAt(groups, 0).p})), S_OK);
+    EXPECT_EQ(values(s, nullptr, names({u"Country"})),
+              "failed " + std::to_string(kMissingInformation));
+    CComPtr<IPromptGroups> again;
+    ASSERT_EQ(s->GetMissingInfo(&again), S_OK);
+    EXPECT_EQ(mitest::groupNames(again),
+              std::vector<std::string>{"Parameter:Land;stringField;Land code;"});
+    mitest::promptAt(mitest::groupAt(again, 0), 0)
+        ->put_Values(mitest::valueList({mitest::discreteValue(u"FR")}));
+    ASSERT_EQ(s->SetMissingInfo(again), S_OK);
+    EXPECT_EQ(values(s, nullptr, names({u"Country"})), "France");
+}
+
+}  // namespace
