@@ -62,8 +62,10 @@ inline ATL::CComPtr<ITOVTable> table(const char16_t* name, const char16_t* alias
     return t;
 }
 
-// Country (co) joined to City (ci) on Code = CountryCode, both on the server.
-inline ATL::CComPtr<ITOVQueryDefinition> definition(const char16_t* server = u"geo") {
+// Country (co) joined to City (ci) on Code = CountryCode, both on the server; the join's kind
+// and its link's operator as given.
+inline ATL::CComPtr<ITOVQueryDefinition> definition(const char16_t* server = u"geo", LONG kind = 1,
+                                                    LONG linkOperator = 0) {
     auto def = make<ITOVQueryDefinition>(CLSID_TOVQueryDefinition);
     ATL::CComPtr<ITOVTables> tables;
     def->get_Tables(&tables);
@@ -72,11 +74,11 @@ inline ATL::CComPtr<ITOVQueryDefinition> definition(const char16_t* server = u"g
     auto join = make<ITOVQueryJoin>(CLSID_TOVQueryJoin);
     join->put_SourceTableAlias(ATL::CComBSTR(u"co"));
     join->put_TargetTableAlias(ATL::CComBSTR(u"ci"));
-    join->put_JoinKind(1);
+    join->put_JoinKind(kind);
     auto link = make<ITOVQueryLink>(CLSID_TOVQueryLink);
     link->put_SourceField(ATL::CComQIPtr<ITOVField>(dbField(u"co", u"Code")));
     link->put_TargetField(ATL::CComQIPtr<ITOVField>(dbField(u"ci", u"CountryCode")));
-    link->put_LinkOperator(0);
+    link->put_LinkOperator(linkOperator);
     ATL::CComPtr<ITOVQueryLinks> links;
     join->get_Links(&links);
     links->Add(link);

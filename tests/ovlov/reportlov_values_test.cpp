@@ -14,9 +14,10 @@ constexpr HRESULT kMissingInformation = static_cast<HRESULT>(0x80044001);
 
 class ReportValues : public ReportTest {
 protected:
-    CComPtr<ILOVDataSource> source(const char16_t* server = u"geo") {
+    CComPtr<ILOVDataSource> source(const char16_t* server = u"geo", LONG kind = 1,
+                                   LONG linkOperator = 0) {
         auto s = nxtest::createDataSource(CLSID_ReportLOVDataSource);
-        CComVariant def(static_cast<IDispatch*>(definition(server).p));
+        CComVariant def(static_cast<IDispatch*>(definition(server, kind, linkOperator).p));
         EXPECT_EQ(s->put_Definition(def), S_OK);
         EXPECT_EQ(s->put_Schema(schema()), S_OK);
         return s;
@@ -38,6 +39,23 @@ TEST_F(ReportValues, LevelsGiveTheirDistinctValuesWithDescriptionsInTheirSort) {
     EXPECT_EQ(values(s, nullptr, nullptr), "failed " + std::to_string(E_UNEXPECTED));
     CComPtr<ITOVCursor> cursor;
     EXPECT_EQ(s->GetValues(nullptr, names({u"Country"}), nullptr), E_POINTER);
+}
+
+// Brazil has no city: only an outer join from Country keeps it; a link on "not equal" pairs
+// every country with the cities of the others.
+TEST_F(ReportValues, JoinKindsAndLinkOperatorsDecideTheRows) {
+    struct Case {
+        LONG kind;
+        LONG linkOperator;
+        const char* countries;
+    } cases[] = {{1, 0, "France;Germany;Japan"},
+                 {2, 0, "Brazil;France;Germany;Japan"},
+                 {1, 8, "Brazil;France;Germany;Japan"},
+                 {4, 0, "France;Germany;Japan"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(values(source(u"geo", c.kind, c.linkOperator), nullptr, names({u"Country"})),
+                  c.countries)
+            << c.kind << "/" << c.linkOperator;
 }
 
 TEST_F(ReportValues, TheLOVMaximumCutsTheValues) {
