@@ -49,7 +49,7 @@ private:
 };
 
 // A 0-based collection of one kind of item (interface Item) behind interface I.
-template <class Derived, class I, class Item, const IID* piid>
+template <class I, class Item, const IID* piid>
 class ATL_NO_VTABLE CItemCollection : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
                                       public ATL::IDispatchImpl<I, piid, &kNoTypeLibrary>,
                                       public ATL::ISupportErrorInfoImpl<piid> {
@@ -59,12 +59,12 @@ public:
     HRESULT Add(Item* item) override { return m_items.add(item); }
 
 private:
-    ItemList<Derived, Item> m_items{static_cast<Derived*>(this), *piid, u"No item at that index.",
-                                    u"A collection holds items, not nulls."};
+    ItemList<CItemCollection, Item> m_items{this, *piid, u"No item at that index.",
+                                            u"A collection holds items, not nulls."};
 };
 
 class ATL_NO_VTABLE CTOVQueryLinks
-    : public CItemCollection<CTOVQueryLinks, ITOVQueryLinks, ITOVQueryLink, &IID_ITOVQueryLinks> {
+    : public CItemCollection<ITOVQueryLinks, ITOVQueryLink, &IID_ITOVQueryLinks> {
 public:
     BEGIN_COM_MAP(CTOVQueryLinks)
     COM_INTERFACE_ENTRY(ITOVQueryLinks)
@@ -74,7 +74,7 @@ public:
 };
 
 class ATL_NO_VTABLE CTOVQueryJoins
-    : public CItemCollection<CTOVQueryJoins, ITOVQueryJoins, ITOVQueryJoin, &IID_ITOVQueryJoins> {
+    : public CItemCollection<ITOVQueryJoins, ITOVQueryJoin, &IID_ITOVQueryJoins> {
 public:
     BEGIN_COM_MAP(CTOVQueryJoins)
     COM_INTERFACE_ENTRY(ITOVQueryJoins)

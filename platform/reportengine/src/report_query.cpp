@@ -288,7 +288,6 @@ void addTable(ReportState& report, ITOVTable* table) {
         report.file = entry->file;
         report.parameters = parameters;
     }
-    if (alias.Length() == 0) check(table->put_Alias(name));
     check(tables->Add(table));
 }
 
@@ -315,7 +314,8 @@ ATL::CComPtr<ITOVCursor> runCursor(ReportState& report, ITOVGroupPath* path,
         ATL::CComBSTR name, alias;
         check(t->get_Name(&name));
         check(t->get_Alias(&alias));
-        tables.push_back({textOf(name), textOf(alias)});
+        // A table without alias is known by its name.
+        tables.push_back({textOf(name), alias.Length() > 0 ? textOf(alias) : textOf(name)});
     }
     if (tables.empty()) fail(E_UNEXPECTED, u"The report holds no table.");
 
