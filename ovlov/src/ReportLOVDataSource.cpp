@@ -16,7 +16,6 @@ constexpr const char* kSource = "ReportLOVDataSource";
 // A database logon failed; a cursor's parameters have no values.
 constexpr HRESULT kLogonFailed = static_cast<HRESULT>(0x8004100F);
 constexpr HRESULT kParameterValuesMissing = static_cast<HRESULT>(0x8004100E);
-constexpr HRESULT kMissingInformation = static_cast<HRESULT>(0x80044001);
 
 void trace(int line, const WCHAR* message) {
     LogTrace(kSource, line, message, 1);
@@ -339,7 +338,7 @@ HRESULT CReportLOVDataSource::addTablesToReport(ITOVQueryDefinition* definition,
         if (SUCCEEDED(hr)) continue;
         if (hr == kLogonFailed) {
             RETURN_IF_FAILED(handleTableLogonFailure(table));
-            return kMissingInformation;
+            return LOV_E_MISSING_INFO;
         }
         return hr;
     }
@@ -678,7 +677,7 @@ HRESULT CReportLOVDataSource::getCursors(ITOVRowsetController* rowsets,
         const HRESULT hr = rowsets->CreateCursor(path, metadata, 0, &one);
         if (hr == kParameterValuesMissing) {
             RETURN_IF_FAILED(addMissingParameterPrompts());
-            return kMissingInformation;
+            return LOV_E_MISSING_INFO;
         }
         if (FAILED(hr)) return hr;
         raiseIfFailed(composite->AppendCursor(one));
