@@ -514,30 +514,26 @@ HRESULT CReportLOVDataSource::addGroupsToReport(ITOVDataDefController* dataDef,
                                                 ITOVReportDefController* reportDef) {
     if (dataDef == nullptr || reportDef == nullptr)
         raiseTraced(E_POINTER, __LINE__, u"NULL Pointer@addGroupsToReport");
+    // Each comes back or the build ends with E_POINTER after the trace naming it.
+    const auto required = [](auto&& get, auto* out, int line, const WCHAR* text) {
+        get(out);
+        if (*out == nullptr) raiseTraced(E_POINTER, line, text);
+    };
     ATL::CComPtr<ITOVGroupController> groups;
-    dataDef->get_GroupController(&groups);
-    if (!groups)
-        raiseTraced(E_POINTER, __LINE__,
-                    u"NULL Pointer@addGroupsToReport:Fail to get_GroupController");
+    required([&](auto* p) { dataDef->get_GroupController(p); }, &groups.p, __LINE__,
+             u"NULL Pointer@addGroupsToReport:Fail to get_GroupController");
     ATL::CComPtr<IDispatch> dataDefinition;
-    dataDef->get_DataDefinition(&dataDefinition);
-    if (!dataDefinition)
-        raiseTraced(E_POINTER, __LINE__,
-                    u"NULL Pointer@addGroupsToReport:Fail to get_DataDefinition");
+    required([&](auto* p) { dataDef->get_DataDefinition(p); }, &dataDefinition.p, __LINE__,
+             u"NULL Pointer@addGroupsToReport:Fail to get_DataDefinition");
     ATL::CComPtr<ITOVReportObjectController> objects;
-    reportDef->get_ReportObjectController(&objects);
-    if (!objects)
-        raiseTraced(E_POINTER, __LINE__,
-                    u"NULL Pointer@addGroupsToReport:Fail to get_ReportObjectController");
+    required([&](auto* p) { reportDef->get_ReportObjectController(p); }, &objects.p, __LINE__,
+             u"NULL Pointer@addGroupsToReport:Fail to get_ReportObjectController");
     ATL::CComPtr<ITOVReportDefinition> definition;
-    reportDef->get_ReportDefinition(&definition);
-    if (!definition)
-        raiseTraced(E_POINTER, __LINE__,
-                    u"NULL Pointer@addGroupsToReport:Fail to get_ReportDefinition");
+    required([&](auto* p) { reportDef->get_ReportDefinition(p); }, &definition.p, __LINE__,
+             u"NULL Pointer@addGroupsToReport:Fail to get_ReportDefinition");
     ATL::CComPtr<ITOVDatabase> database;
-    dataDef->get_Database(&database);
-    if (!database)
-        raiseTraced(E_POINTER, __LINE__, u"NULL Pointer@addGroupsToReport:Fail to get_Database");
+    required([&](auto* p) { dataDef->get_Database(p); }, &database.p, __LINE__,
+             u"NULL Pointer@addGroupsToReport:Fail to get_Database");
     LONG numOfFields = 0;
     raiseIfFailed(m_spGroupFields->get_Count(&numOfFields));
     VEVID_ASSERT_MSG(static_cast<std::size_t>(numOfFields) == m_sortForGroupVec.size(),
