@@ -1,19 +1,26 @@
 // ReportLOVDataSource: the list-of-values data source whose values come from a small report
-// built in process from a query definition. Its COM identity is complete; what it does beyond
-// the slots it shares with the NX data source is written with the report building.
+// built in process from a query definition (its tables with their connections, and joins):
+// one group per schema level, and the report engine's cursor over the group values.
+//
+// The class is free-threaded ("Both"): the slots that read or change the object's state hold
+// the object's own lock; the host must not call one object from two threads at once.
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "MissingInfoHandler.h"
 #include "lovdatasource_common.h"
-
-class MissingInfoHandler;
+#include "xmllib/saxpersist.h"
+#include "xmllib/xmlserializable.h"
 
 class ATL_NO_VTABLE CReportLOVDataSource
     : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
       public ATL::CComCoClass<CReportLOVDataSource, &CLSID_ReportLOVDataSource>,
       public ISupportErrorInfo,
-      public lovds::CXmlPersistencePending,
+      public IOVSAXEventHandlerImpl<CReportLOVDataSource>,
+      public IOVXmlSerializeImpl<CReportLOVDataSource>,
+      public ISXmlSerializableImpl<CReportLOVDataSource>,
       public ATL::IDispatchImpl<ILOVDataSource, &IID_ILOVDataSource, &LIBID_OVLOVLib, 1, 0> {
 public:
     CReportLOVDataSource() = default;
@@ -30,8 +37,18 @@ public:
     COM_INTERFACE_ENTRY(ISPersistXml)
     END_COM_MAP()
 
+    // The XML form: the members in this order.
+    DECLARE_XML_TYPE(u"ReportLOVDataSource", u"2")
+    BEGIN_SAX_ELEMENT_MAP(CReportLOVDataSource)
+    SAX_ELEMENT_ENTRY(u"Name", m_bstrName, _sax_util::CSAXAtlBSTRSerializer)
+    SAX_ELEMENT_ENTRY(u"Desc", m_bstrDesc, _sax_util::CSAXAtlBSTRSerializer)
+    SAX_ELEMENT_ENTRY_IID(u"Field", m_spField, _sax_util::CSAXObjectSerializer, IID_ILOVField)
+    SAX_ELEMENT_ENTRY_IID(u"QueryDefinition", m_spQueryDefinition, _sax_util::CSAXObjectSerializer,
+                          IID_ITOVQueryDefinition)
+    END_SAX_ELEMENT_MAP()
+
     // Class-level save and load of the XML persistence.
-    virtual void SerializeXml(IUnknown* element, bool load, IUnknown* context);
+    virtual void SerializeXml(IXMLDOMElement* element, bool load, IUnknown* context);
 
     // ISupportErrorInfo
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
@@ -76,7 +93,34 @@ public:
     HRESULT reserve11() override { return E_NOTIMPL; }
 
 private:
-    ATL::CComPtr<IUnknown> m_pDoc;
+    // Report building.
+    MissingInfoHandler* getMissingInfoHandler();
+    HRESULT buildReport();
+    HRESULT createReportDocument();
+    HRESULT updateReportOptions();
+    HRESULT addTablesToReport(ITOVQueryDefinition* definition, ITOVDatabaseController* database);
+    HRESULT updateTableLogonInfo(ITOVTable* table, VARIANT_BOOL* resolved);
+    HRESULT handleTableLogonFailure(ITOVTable* table);
+    HRESULT addJoinsToReport(ITOVQueryDefinition* definition, ITOVDatabaseController* database);
+    HRESULT copyTableJoin(ITOVQueryJoin* source, ITOVTableJoin* target);
+    static LONG toReportJoinType(LONG kind, LONG linkOperator);
+    HRESULT getGroupsFields(ITOVDataDefController* dataDef);
+    HRESULT addGroupsToReport(ITOVDataDefController* dataDef, ITOVReportDefController* reportDef);
+    HRESULT addDescFieldsToGroupHeader(LONG groupNumber, LONG count, ITOVFields* descFields,
+                                       ITOVReportDefinition* definition,
+                                       ITOVReportObjectController* objects, ITOVDatabase* database);
+
+    // Values and cursors.
+    HRESULT getLOV(ILOVContext* context, ITOVStrings* names, ITOVCursor** cursor);
+    HRESULT getCursors(ITOVRowsetController* rowsets,
+                       const std::vector<ATL::CComPtr<ITOVGroupPath>>& paths,
+                       ITOVRowsetMetadata* metadata, ITOVCursor** cursor);
+    HRESULT getParameterInfo(ATL::CComPtr<ITOVParameterController>& controller,
+                             ATL::CComPtr<ITOVFields>& fields);
+    HRESULT applyResolvedParameters();
+    HRESULT addMissingParameterPrompts();
+
+    ATL::CComPtr<ITOVReportDocument> m_pDoc;
     ATL::CComPtr<ILOVField> m_spField;
     ATL::CComPtr<ITOVFields> m_spGroupFields;
     std::vector<LOVDSSortOrderEnum> m_sortForGroupVec;
@@ -89,6 +133,6 @@ private:
     bool m_reportBuilt = false;
     ATL::CComPtr<ITOVQueryDefinition> m_spQueryDefinition;
     // Made on first use by the missing-information exchange.
-    MissingInfoHandler* m_pMissingInfoHandler = nullptr;
+    std::unique_ptr<MissingInfoHandler> m_pMissingInfoHandler;
     ULONG m_cachedLocaleID = 1033;
 };

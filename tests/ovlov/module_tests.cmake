@@ -4,7 +4,8 @@
 file(GLOB nx_tests CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/module_*_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/nxlov_*_test.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/lovhelper_*_test.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/lovhelper_*_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/reportlov_*_test.cpp)
 # (The settings reader's test belongs to the module services.)
 list(REMOVE_ITEM nx_tests ${CMAKE_CURRENT_SOURCE_DIR}/module_settings_test.cpp)
 
@@ -19,8 +20,8 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E env OVLOV_REGISTRY_DIR=${nx_registry}
           $<TARGET_FILE:ovregsvr> $<TARGET_FILE:ovlov> $<TARGET_FILE:oventerprise>
           $<TARGET_FILE:ovreportmodel> $<TARGET_FILE:ovprompt> $<TARGET_FILE:ovxmlser>
-          $<TARGET_FILE:msxmldom>
-  DEPENDS ovregsvr ovlov oventerprise ovreportmodel ovprompt ovxmlser msxmldom
+          $<TARGET_FILE:msxmldom> $<TARGET_FILE:ovreportengine>
+  DEPENDS ovregsvr ovlov oventerprise ovreportmodel ovprompt ovxmlser msxmldom ovreportengine
   COMMENT "Registering the modules for the tests"
   VERBATIM)
 add_custom_target(ovlov_registered_modules DEPENDS ${nx_registry}/HKEY_LOCAL_MACHINE.reg)
@@ -37,7 +38,7 @@ foreach(src ${nx_tests})
   target_compile_definitions(${test} PRIVATE OVENTERPRISE_PATH="$<TARGET_FILE:oventerprise>"
                              OVREPORTMODEL_PATH="$<TARGET_FILE:ovreportmodel>"
                              OVPROMPT_PATH="$<TARGET_FILE:ovprompt>")
-  target_link_libraries(${test} PRIVATE enterprise)
+  target_link_libraries(${test} PRIVATE enterprise reportengine_test_server)
 endforeach()
 
 # The clean-up's tests start the stand-in Java server through the launcher.

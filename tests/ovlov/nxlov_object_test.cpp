@@ -153,10 +153,10 @@ TEST_F(NXLOVObject, CopyingWithoutSchemaOrDefinition) {
 }
 
 TEST_F(NXLOVObject, ACopyThatFailsKeepsWhatWasCopied) {
-    // The report data source takes no NX definition yet: the copy fails at the definition.
+    // The report data source takes no NX definition (a CUID text): the copy fails there.
     ATL::CComPtr<ILOVDataSource> report = createDataSource(CLSID_ReportLOVDataSource);
     ASSERT_EQ(source->put_Name(ATL::CComBSTR(u"Geo")), S_OK);
-    EXPECT_EQ(source->CopyTo(report, VARIANT_FALSE), E_NOTIMPL);
+    EXPECT_EQ(source->CopyTo(report, VARIANT_FALSE), E_INVALIDARG);
     EXPECT_EQ(nameOf(report), "Geo");
 }
 
@@ -259,20 +259,6 @@ TEST_F(NXLOVObject, TheReportDataSourceSharesTheSimpleSlots) {
     EXPECT_EQ(report->reserve3(), E_NOTIMPL);
     VARIANT_BOOL equal = VARIANT_FALSE;
     EXPECT_EQ(report->Equals(report, &equal), E_NOTIMPL);
-    // Written with the report building.
-    ATL::CComPtr<ILOVField> schema;
-    EXPECT_EQ(report->get_Schema(&schema), E_NOTIMPL);
-    ATL::CComVariant definition;
-    EXPECT_EQ(report->get_Definition(&definition), E_NOTIMPL);
-    EXPECT_EQ(report->put_Definition(definition), E_NOTIMPL);
-    ATL::CComPtr<ILOVDataSource> clone;
-    EXPECT_EQ(report->Clone(VARIANT_TRUE, &clone), E_NOTIMPL);
-    EXPECT_EQ(report->CopyTo(source, VARIANT_TRUE), E_NOTIMPL);
-    ITOVCursor* cursor = nullptr;
-    EXPECT_EQ(report->GetValues(nullptr, nullptr, &cursor), E_NOTIMPL);
-    IPromptGroups* groups = nullptr;
-    EXPECT_EQ(report->GetMissingInfo(&groups), E_NOTIMPL);
-    EXPECT_EQ(report->SetMissingInfo(nullptr), E_NOTIMPL);
 }
 
 }  // namespace
