@@ -10,6 +10,7 @@ add_library(ovlov_core STATIC
   src/NXLOVJavaServer.cpp
   src/NXLOVReportData.cpp
   src/lovCursor.cpp
+  src/lovCursor2.cpp
   src/lovwire.cpp
   src/javaserver_path.cpp
   src/ReportLOVDataSource.cpp
