@@ -8,6 +8,7 @@ add_library(ovlov_core STATIC
   src/MissingInfoHandler.cpp
   src/NXLOVDataSource.cpp
   src/NXLOVJavaServer.cpp
+  src/NXLOVPageServer.cpp
   src/NXLOVReportData.cpp
   src/lovCursor.cpp
   src/lovCursor2.cpp

@@ -4,6 +4,8 @@
 // page-server document for the answers that a stored result never gives.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,19 +75,57 @@ inline std::vector<std::string> readRecords(ITOVCursor* cursor) {
     return out;
 }
 
-// A page-server document whose answers a test chooses, and that writes down each call.
-class ScriptedDocument final : public testsupport::DispatchStub<DataInterface>,
+// The calls that the scripted page-server objects receive, in order.
+using CallLog = std::shared_ptr<std::vector<std::string>>;
+
+// The reference count of the hand-made objects below.
+class Counted {
+public:
+    virtual ~Counted() = default;
+    ULONG addRef() { return ++m_refs; }
+    ULONG refs() const { return m_refs; }
+    ULONG release() {
+        const ULONG left = --m_refs;
+        if (left == 0) delete this;
+        return left;
+    }
+
+private:
+    std::atomic<ULONG> m_refs{1};
+};
+
+#define PAGE_TEST_UNKNOWN(Interface)                                             \
+    HRESULT QueryInterface(REFIID iid, void** out) override {                    \
+        if (out == nullptr) return E_POINTER;                                    \
+        *out = nullptr;                                                          \
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && \
+            !IsEqualIID(iid, __uuidof(Interface)))                               \
+            return E_NOINTERFACE;                                                \
+        *out = static_cast<Interface*>(this);                                    \
+        addRef();                                                                \
+        return S_OK;                                                             \
+    }                                                                            \
+    ULONG AddRef() override {                                                    \
+        return addRef();                                                         \
+    }                                                                            \
+    ULONG Release() override {                                                   \
+        return release();                                                        \
+    }
+
+// A page-server document whose answers a test chooses.
+class ScriptedDocument final : public Counted,
+                               public testsupport::DispatchStub<DataInterface>,
                                public testsupport::DispatchStub<IWQMissingInfo> {
 public:
-    // Results of the rowset set-ups in turn (then S_OK); what a question about missing
-    // information answers; the rows each successful set-up gives.
+    explicit ScriptedDocument(CallLog log) : m_log(std::move(log)) {}
+
+    // Results of the rowset set-ups in turn (then S_OK, with two records "s1" and "s2");
+    // what a question about missing information answers.
     std::vector<HRESULT> setups;
     HRESULT missingResult = S_OK;
     ATL::CComPtr<ITOVConnectionInfos> missingConnections;
     ATL::CComPtr<ITOVFields> missingParameters;
     bool offersMissingInfo = true;
-    std::vector<std::string> log;
-    ATL::CComPtr<IWQRowsetRequest> lastRequest;
 
     HRESULT QueryInterface(REFIID iid, void** out) override {
         if (out == nullptr) return E_POINTER;
@@ -97,26 +137,21 @@ public:
             *out = static_cast<IWQMissingInfo*>(this);
         else
             return E_NOINTERFACE;
-        AddRef();
+        addRef();
         return S_OK;
     }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG left = --m_refs;
-        if (left == 0) delete this;
-        return left;
-    }
+    ULONG AddRef() override { return addRef(); }
+    ULONG Release() override { return release(); }
 
     HRESULT SetMaximumRecords(LONG maximum) override {
-        log.push_back("SetMaximumRecords " + std::to_string(maximum));
+        m_log->push_back("SetMaximumRecords " + std::to_string(maximum));
         return S_OK;
     }
-    HRESULT createRowsetCursor(IWQRowsetRequest* request, ITOVGroupPath* path,
-                               ITOVRowsetMetadata* fields, ITOVCursor** out) override {
+    HRESULT createRowsetCursor(IWQRowsetRequest*, ITOVGroupPath* path, ITOVRowsetMetadata* fields,
+                               ITOVCursor** out) override {
         ATL::CComBSTR text;
         path->get_Text(&text);
-        log.push_back("createRowsetCursor " + nxtest::narrow(text.m_str) + contextText());
-        lastRequest = request;
+        m_log->push_back("createRowsetCursor " + nxtest::narrow(text.m_str));
         *out = nullptr;
         if (fields == nullptr) return E_POINTER;
         if (!setups.empty()) {
@@ -136,40 +171,174 @@ public:
         return S_OK;
     }
     HRESULT GetMissingParameters(IWQMissingInfoRequest*, ITOVFields** out) override {
-        log.push_back("GetMissingParameters");
+        m_log->push_back("GetMissingParameters");
         *out = missingParameters;
         if (*out) (*out)->AddRef();
         return missingResult;
     }
     HRESULT GetMissingConnections(IWQMissingInfoRequest*, ITOVConnectionInfos** out) override {
-        log.push_back("GetMissingConnections");
+        m_log->push_back("GetMissingConnections");
         *out = missingConnections;
         if (*out) (*out)->AddRef();
         return missingResult;
     }
 
-    // What the request context of the data source holds when a call comes: the host's
-    // answers, which must be there before the set-up.
-    ATL::CComPtr<IWQRequestContext> context;
-
 private:
-    std::string contextText() const {
-        if (!context) return "";
-        ATL::CComPtr<ITOVConnectionInfos> infos;
-        ATL::CComPtr<ITOVFields> fields;
-        context->get_ConnectionInfos(&infos);
-        context->get_ParameterFields(&fields);
-        return std::string(infos ? " +connections" : "") + (fields ? " +parameters" : "");
+    CallLog m_log;
+};
+
+// The page server's report factory: it opens the scripted document at every address.
+class ScriptedFactory final : public Counted, public testsupport::DispatchStub<IWQReportFactory> {
+public:
+    ScriptedFactory(CallLog log, IUnknown* document)
+        : m_log(std::move(log)), m_document(document) {}
+    PAGE_TEST_UNKNOWN(IWQReportFactory)
+    HRESULT OpenDocument(VARIANT uri, IUnknown** document) override {
+        m_log->push_back("OpenDocument " + nxtest::narrow(uri.bstrVal));
+        *document = m_document;
+        if (*document) (*document)->AddRef();
+        return S_OK;
     }
 
-    ULONG m_refs = 1;
+private:
+    CallLog m_log;
+    ATL::CComPtr<IUnknown> m_document;
+};
 
+// A session that gives the scripted report factory and the real session's other services.
+class ScriptedSession final : public Counted, public testsupport::DispatchStub<IEnterpriseSession> {
 public:
-    virtual ~ScriptedDocument() = default;
+    ScriptedSession(IEnterpriseSession* real, IWQReportFactory* factory)
+        : m_real(real), m_factory(factory) {}
+    PAGE_TEST_UNKNOWN(IEnterpriseSession)
+    HRESULT GetService(BSTR reserved, BSTR name, IUnknown** service) override {
+        if (nxtest::narrow(name) == "WQReportFactory")
+            return m_factory->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(service));
+        return m_real->GetService(reserved, name, service);
+    }
+    HRESULT get_LogonTokenMgr(ILogonTokenMgr** manager) override {
+        return m_real->get_LogonTokenMgr(manager);
+    }
+
+private:
+    ATL::CComPtr<IEnterpriseSession> m_real;
+    ATL::CComPtr<IWQReportFactory> m_factory;
+};
+
+// The request context and the missing-information request, writing down what they are given.
+class RecordingContext final : public Counted, public testsupport::DispatchStub<IWQRequestContext> {
+public:
+    explicit RecordingContext(CallLog log) : m_log(std::move(log)) {}
+    PAGE_TEST_UNKNOWN(IWQRequestContext)
+    HRESULT get_ConnectionInfos(ITOVConnectionInfos** infos) override {
+        *infos = m_infos;
+        if (*infos) (*infos)->AddRef();
+        return S_OK;
+    }
+    HRESULT put_ConnectionInfos(ITOVConnectionInfos* infos) override {
+        m_log->push_back("context.connections");
+        m_infos = infos;
+        return S_OK;
+    }
+    HRESULT get_ParameterFields(ITOVFields** fields) override {
+        *fields = m_fields;
+        if (*fields) (*fields)->AddRef();
+        return S_OK;
+    }
+    HRESULT put_ParameterFields(ITOVFields* fields) override {
+        m_log->push_back("context.parameters");
+        m_fields = fields;
+        return S_OK;
+    }
+
+private:
+    CallLog m_log;
+    ATL::CComPtr<ITOVConnectionInfos> m_infos;
+    ATL::CComPtr<ITOVFields> m_fields;
+};
+
+class RecordingQuestion final : public Counted,
+                                public testsupport::DispatchStub<IWQMissingInfoRequest> {
+public:
+    explicit RecordingQuestion(CallLog log) : m_log(std::move(log)) {}
+    PAGE_TEST_UNKNOWN(IWQMissingInfoRequest)
+    HRESULT put_Options(LONG options) override {
+        m_log->push_back("question.options " + std::to_string(options));
+        return S_OK;
+    }
+    HRESULT putref_RequestContext(IWQRequestContext*) override {
+        m_log->push_back("question.context");
+        return S_OK;
+    }
+
+private:
+    CallLog m_log;
+};
+
+// A class object of this process for one of the recording classes.
+template <class T>
+class RecordingClass final : public Counted, public IClassFactory {
+public:
+    explicit RecordingClass(CallLog log) : m_log(std::move(log)) {}
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        if (out == nullptr) return E_POINTER;
+        *out = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IClassFactory))
+            return E_NOINTERFACE;
+        *out = static_cast<IClassFactory*>(this);
+        addRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return addRef(); }
+    ULONG Release() override { return release(); }
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+        if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+        T* object = new T(m_log);
+        const HRESULT hr = object->QueryInterface(iid, out);
+        object->Release();
+        return hr;
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+
+private:
+    CallLog m_log;
 };
 
 class PageServerTest : public NXValuesTest {
 protected:
+    void TearDown() override {
+        for (DWORD cookie : m_cookies) CoRevokeClassObject(cookie);
+        m_document.Release();
+        NXValuesTest::TearDown();
+    }
+
+    // Puts the scripted page server behind the data source's session, and the recording
+    // request context and missing-information request in front of the platform's classes.
+    ScriptedDocument* scriptPageServer(ILOVDataSource* source) {
+        auto* document = new ScriptedDocument(m_calls);
+        m_document.Attach(static_cast<DataInterface*>(document));
+        ATL::CComPtr<IWQReportFactory> factory;
+        factory.Attach(new ScriptedFactory(m_calls, m_document));
+        ATL::CComPtr<ISessionMgr> manager = make<ISessionMgr>(CLSID_SessionMgr);
+        ATL::CComPtr<IEnterpriseSession> real;
+        EXPECT_EQ(manager->LogonWithToken(ATL::CComBSTR(u"tokSERVER"), &real), S_OK);
+        ATL::CComPtr<IEnterpriseSession> session;
+        session.Attach(new ScriptedSession(real, factory));
+        EXPECT_EQ(source->put_Session(ATL::CComVariant(static_cast<IUnknown*>(session.p))), S_OK);
+        if (m_cookies.empty()) {
+            registerClass<RecordingContext>(CLSID_WQRequestContext);
+            registerClass<RecordingQuestion>(CLSID_WQMissingInfoRequest);
+        }
+        return document;
+    }
+
+    // The calls of the scripted page server since the last look.
+    std::vector<std::string> takeCalls() {
+        std::vector<std::string> calls;
+        calls.swap(*m_calls);
+        return calls;
+    }
+
     void addInstance(const std::u16string& cuid, std::int32_t status, const std::u16string& ended,
                      std::optional<enterprise::StoredResult> result) {
         enterprise::RepositoryObject object =
@@ -208,6 +377,22 @@ protected:
         EXPECT_EQ(buildLOVSchema(fields, nullptr, nullptr, &root), S_OK);
         return root;
     }
+
+private:
+    template <class T>
+    void registerClass(REFCLSID clsid) {
+        ATL::CComPtr<IClassFactory> factory;
+        factory.Attach(new RecordingClass<T>(m_calls));
+        DWORD cookie = 0;
+        ASSERT_EQ(CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                        &cookie),
+                  S_OK);
+        m_cookies.push_back(cookie);
+    }
+
+    CallLog m_calls = std::make_shared<std::vector<std::string>>();
+    ATL::CComPtr<DataInterface> m_document;
+    std::vector<DWORD> m_cookies;
 };
 
 }  // namespace nxpage

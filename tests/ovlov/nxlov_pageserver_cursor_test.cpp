@@ -156,7 +156,7 @@ TEST_F(PageServerCursor, AsksTheMissingInformationInterfaceOfItsDataInterface) {
     EXPECT_EQ(count, 0);
 
     // A data interface without the missing-information interface.
-    ScriptedDocument* scripted = new ScriptedDocument;
+    ScriptedDocument* scripted = new ScriptedDocument(std::make_shared<std::vector<std::string>>());
     scripted->offersMissingInfo = false;
     ATL::CComPtr<DataInterface> data;
     data.Attach(scripted);

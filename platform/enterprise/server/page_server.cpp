@@ -5,6 +5,7 @@
 
 #include "repository_reader.h"
 #include "vevid/tracer.h"
+#include "win32/text.h"
 
 namespace enterprise::server {
 
@@ -12,10 +13,10 @@ namespace {
 
 constexpr std::u16string_view kAddressPrefix = u"oxcuid:///";
 
-int hexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
 
@@ -53,24 +54,26 @@ std::size_t fieldIndex(const StoredResult& result, const std::u16string& name) {
 bool cuidOfDocumentAddress(std::u16string_view address, std::u16string& cuid) {
     if (address.substr(0, kAddressPrefix.size()) != kAddressPrefix) return false;
     address.remove_prefix(kAddressPrefix.size());
-    std::u16string out;
-    for (std::size_t i = 0; i < address.size(); ++i) {
-        const char16_t c = address[i];
-        if (c == u'%') {
-            const int high = i + 1 < address.size() ? hexDigit(address[i + 1]) : -1;
-            const int low = i + 2 < address.size() ? hexDigit(address[i + 2]) : -1;
+    // The escapes stand for UTF-8 bytes.
+    const std::string text = win32::toUtf8(std::u16string(address));
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%') {
+            const int high = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
+            const int low = i + 2 < text.size() ? hexDigit(text[i + 2]) : -1;
             if (high < 0 || low < 0) return false;
-            out += static_cast<char16_t>(high * 16 + low);
+            bytes += static_cast<char>(high * 16 + low);
             i += 2;
-        } else if (c == u'/' || c == u'?' || c == u'#') {
+        } else if (c == '/' || c == '?' || c == '#') {
             // Written as they stand they would end the CUID; a CUID holds them escaped.
             return false;
         } else {
-            out += c;
+            bytes += c;
         }
     }
-    if (out.empty()) return false;
-    cuid = std::move(out);
+    if (bytes.empty()) return false;
+    cuid = win32::fromUtf8(bytes);
     return true;
 }
 
