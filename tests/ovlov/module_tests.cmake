@@ -52,7 +52,8 @@ foreach(test ovlov_nxlov_values_test ovlov_nxlov_values_missinginfo_test
              ovlov_nxlov_pageserver_cursor_test ovlov_nxlov_pageserver_values_test)
   if(TARGET ${test})
     add_dependencies(${test} javaserver_standin)
-    target_compile_definitions(${test} PRIVATE OVLOV_STANDIN_JAVA_DIR="${OVLOV_STANDIN_JAVA_DIR}")
+    target_compile_definitions(${test} PRIVATE OVLOV_STANDIN_JAVA_DIR="${OVLOV_STANDIN_JAVA_DIR}"
+                               DEMO_REPOSITORY="${PROJECT_SOURCE_DIR}/scripts/demo-repository.txt")
   endif()
 endforeach()
 

@@ -2,6 +2,7 @@
 // from its newest successful instance without the Java server, one document a data source,
 // the fall-through to the Java server, set-up failures as prompt groups, the host's answers
 // handed over before the set-up, and the document the module keeps.
+#include "enterprise/repository_description.h"
 #include "missinginfo_fixture.h"
 #include "nx_pageserver_fixture.h"
 #include "vevid/tracer.h"
@@ -84,6 +85,24 @@ TEST_F(PageServerValues, ServesTheNewestSuccessfulInstanceWithoutTheJavaServer) 
     EXPECT_EQ(occurrences(trace(), "NXLOV: exit getValuesFromWQ() - 0."), 2u);
     EXPECT_TRUE(servantCalls().empty());
     EXPECT_EQ(trace().find("Switching to KMN"), std::string::npos);
+}
+
+TEST_F(PageServerValues, TheDemoRepositoryServesItsScheduledListThroughThePageServer) {
+    {
+        enterprise::RepositoryWriter writer(repositoryFile());
+        enterprise::loadDescriptionFile(writer, DEMO_REPOSITORY);
+    }
+    ATL::CComObject<CNXLOVDataSource>* object = nullptr;
+    ASSERT_EQ(ATL::CComObject<CNXLOVDataSource>::CreateInstance(&object), S_OK);
+    ATL::CComPtr<ILOVDataSource> source(object);
+    ASSERT_EQ(source->put_EnterpriseToken(ATL::CComBSTR(u"demo-logon-token")), S_OK);
+    ASSERT_EQ(source->put_Definition(ATL::CComVariant(u"DemoScheduledCountriesLOV")), S_OK);
+    ATL::CComPtr<ITOVCursor> cursor;
+    ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country", u"CountryCode"}), &cursor), S_OK)
+        << trace();
+    EXPECT_EQ(readRecords(cursor),
+              (std::vector<std::string>{"Austria,AT", "Belgium,BE", "Denmark,DK", "Portugal,PT"}));
+    EXPECT_TRUE(servantCalls().empty());
 }
 
 TEST_F(PageServerValues, TheAddressHoldsTheInstanceCuidWhateverItsCharacters) {
