@@ -169,8 +169,9 @@ private:
     // The CUID of the newest instance of cuid whose run succeeded; false when there is none.
     bool findNewestSuccessfulInstance(const SWCharString& cuid, ATL::CComBSTR& found);
     // Opens the page-server document of the newest successful instance (else of
-    // RptInstanceCUID) into m_pDoc; failures raised.
-    void openWQDocument();
+    // RptInstanceCUID) into m_pDoc; false when the session's "WQReportFactory" service is no
+    // report factory; other failures raised.
+    bool openWQDocument();
     // A failed rowset set-up as the request's end: prompt groups and 0x80044001, or hr.
     [[noreturn]] void raiseSetupFailure(HRESULT hr, CLovCursor2* cursor,
                                         MissingInfoHandler* handler, IErrorInfo* setupError);

@@ -90,7 +90,7 @@ bool CNXLOVDataSource::findNewestSuccessfulInstance(const SWCharString& cuid,
     return false;
 }
 
-void CNXLOVDataSource::openWQDocument() {
+bool CNXLOVDataSource::openWQDocument() {
     if (!m_spArchivon) raiseIfFailed(getEnterpriseSessionFromEnterpriseToken());
     if (!m_spSession)
         raiseFixedCode(E_POINTER, kSource, __LINE__, u"NULL Session Pointer@getValuesFromWQ");
@@ -104,7 +104,7 @@ void CNXLOVDataSource::openWQDocument() {
     raiseIfFailed(
         m_spSession->GetService(ATL::CComBSTR(u""), ATL::CComBSTR(u"WQReportFactory"), &service));
     ATL::CComQIPtr<IWQReportFactory> factory(service);
-    if (!factory) raiseFixedCode(E_UNEXPECTED);
+    if (!factory) return false;
     ATL::CComVariant uri(documentAddress(cuid));
     raiseIfFailed(factory->OpenDocument(uri, &m_pDoc), factory, IID_IWQReportFactory);
     if (!m_pDoc)
@@ -114,6 +114,7 @@ void CNXLOVDataSource::openWQDocument() {
     // written only under the module lock, which a clean-up holds while it releases it.
     CS_Lock lock(g_lovModuleLock);
     if (!g_keptWQDocument) g_keptWQDocument = m_pDoc;
+    return true;
 }
 
 HRESULT CNXLOVDataSource::getValuesFromWQ(ILOVContext* context, ITOVStrings* names,
@@ -121,7 +122,9 @@ HRESULT CNXLOVDataSource::getValuesFromWQ(ILOVContext* context, ITOVStrings* nam
     VEVID_TRACE(u"NXLOV: Enter getValuesFromWQ()");
     HRESULT result = S_OK;
     try {
-        if (!m_pDoc) openWQDocument();
+        // A service that is not the page server's report factory ends the request at once,
+        // leaving the thread's error object as it is.
+        if (!m_pDoc && !openWQDocument()) return E_UNEXPECTED;
         ATL::CComPtr<DataInterface> data;
         if (FAILED(m_pDoc->QueryInterface(IID_DataInterface, reinterpret_cast<void**>(&data))) ||
             !data) {

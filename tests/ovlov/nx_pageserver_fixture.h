@@ -211,7 +211,10 @@ public:
     ScriptedSession(IEnterpriseSession* real, IWQReportFactory* factory)
         : m_real(real), m_factory(factory) {}
     PAGE_TEST_UNKNOWN(IEnterpriseSession)
+    // Without a factory the service is an object of another kind.
     HRESULT GetService(BSTR reserved, BSTR name, IUnknown** service) override {
+        if (nxtest::narrow(name) == "WQReportFactory" && !m_factory)
+            return m_real->get_LogonTokenMgr(reinterpret_cast<ILogonTokenMgr**>(service));
         if (nxtest::narrow(name) == "WQReportFactory")
             return m_factory->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(service));
         return m_real->GetService(reserved, name, service);
@@ -314,7 +317,7 @@ protected:
 
     // Puts the scripted page server behind the data source's session, and the recording
     // request context and missing-information request in front of the platform's classes.
-    ScriptedDocument* scriptPageServer(ILOVDataSource* source) {
+    ScriptedDocument* scriptPageServer(ILOVDataSource* source, bool withFactory = true) {
         auto* document = new ScriptedDocument(m_calls);
         m_document.Attach(static_cast<DataInterface*>(document));
         ATL::CComPtr<IWQReportFactory> factory;
@@ -323,7 +326,7 @@ protected:
         ATL::CComPtr<IEnterpriseSession> real;
         EXPECT_EQ(manager->LogonWithToken(ATL::CComBSTR(u"tokSERVER"), &real), S_OK);
         ATL::CComPtr<IEnterpriseSession> session;
-        session.Attach(new ScriptedSession(real, factory));
+        session.Attach(new ScriptedSession(real, withFactory ? factory.p : nullptr));
         EXPECT_EQ(source->put_Session(ATL::CComVariant(static_cast<IUnknown*>(session.p))), S_OK);
         if (m_cookies.empty()) {
             registerClass<RecordingContext>(CLSID_WQRequestContext);

@@ -283,6 +283,17 @@ TEST_F(PageServerValues, AQuestionAnsweredWithAParameterCodeLetsTheSetUpGoOn) {
     for (const std::string& call : takeCalls()) EXPECT_NE(call, "createRowsetCursor ");
 }
 
+TEST_F(PageServerValues, AServiceThatIsNoReportFactoryEndsTheRequestAtOnce) {
+    ATL::CComPtr<ILOVDataSource> source = dataSource();
+    scriptPageServer(source, false);
+    ATL::CComPtr<ITOVCursor> cursor;
+    EXPECT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), E_UNEXPECTED);
+    EXPECT_FALSE(cursor);
+    EXPECT_NE(trace().find("NXLOV: Enter getValuesFromWQ()"), std::string::npos);
+    EXPECT_EQ(trace().find("NXLOV: exit getValuesFromWQ()"), std::string::npos);
+    EXPECT_TRUE(servantCalls().empty());
+}
+
 TEST_F(PageServerValues, TheFirstDocumentIsKeptAndReleasedOnce) {
     ATL::CComPtr<ILOVDataSource> first = dataSource();
     ScriptedDocument* kept = scriptPageServer(first);
