@@ -252,6 +252,7 @@ TEST_F(PageServer, RequestObjectsCarryTheAnswersAndAStoredResultMissesNothing) {
     count = -1;
     EXPECT_EQ(connections->get_Count(&count), S_OK);
     EXPECT_EQ(count, 0);
+    parameters.Release();
     EXPECT_EQ(missing->GetMissingParameters(nullptr, &parameters), E_POINTER);
 }
 
