@@ -8,8 +8,10 @@ add_library(ovlov_core STATIC
   src/MissingInfoHandler.cpp
   src/NXLOVDataSource.cpp
   src/NXLOVJavaServer.cpp
+  src/NXLOVPageServer.cpp
   src/NXLOVReportData.cpp
   src/lovCursor.cpp
+  src/lovCursor2.cpp
   src/lovwire.cpp
   src/javaserver_path.cpp
   src/ReportLOVDataSource.cpp

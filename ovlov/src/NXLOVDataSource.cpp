@@ -3,10 +3,10 @@
 #include <new>
 
 #include "lovhelper.h"
-#include "ovlov_module.h"
 #include "orb/jtc.h"
 #include "ovlov/logger_facade.h"
 #include "ovlov/module_settings.h"
+#include "ovlov_module.h"
 #include "vevid/numbers.h"
 #include "vevid/tracer.h"
 #include "xmllib/xmlutil.h"
@@ -264,8 +264,7 @@ HRESULT CNXLOVDataSource::get_ClassName(BSTR* name) {
 
 // ---- Values and missing information: written with their own paths --------------------------
 
-HRESULT CNXLOVDataSource::GetValues(ILOVContext* context, ITOVStrings* names,
-                                    ITOVCursor** cursor) {
+HRESULT CNXLOVDataSource::GetValues(ILOVContext* context, ITOVStrings* names, ITOVCursor** cursor) {
     if (cursor == nullptr) {
         trace(__LINE__, u"NULL ITOVCursor pointer@CNXLOVDataSource::GetValues");
         return E_POINTER;
@@ -281,10 +280,13 @@ HRESULT CNXLOVDataSource::GetValues(ILOVContext* context, ITOVStrings* names,
             raiseIfFailed(ensureLOVLoaded());
             m_useWQ = m_lovInfo.storedFileNotTemporary;
         }
-        // The page server's data interface is not reached from here: its path answers as a
-        // document without one does, and the Java server serves the list.
-        if (m_useWQ && !g_useKMNLOVServer)
+        if (m_useWQ && !g_useKMNLOVServer) {
+            const HRESULT hr = getValuesFromWQ(context, names, cursor);
+            if (SUCCEEDED(hr)) return hr;
+            // Any other failure goes with the error object that the path left.
+            if (hr != E_NOTIMPL) raiseIfFailed(hr);
             VEVID_TRACE(u"NXLOV: Unable to get LOV data support from WQ. Switching to KMN.");
+        }
         const HRESULT hr = getValuesFromKMN(context, names, cursor);
         return FAILED(hr) ? hr : S_OK;
     } catch (const _com_error& e) {

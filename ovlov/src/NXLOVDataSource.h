@@ -9,13 +9,15 @@
 #include <memory>
 
 #include "MissingInfoHandler.h"
+#include "kti_names.h"
 #include "lovdatasource_common.h"
 #include "lovrepository.h"
-#include "kti_names.h"
 #include "ovlov/ovlov_private_i.h"
 #include "typelib/enterprise.h"
 #include "xmllib/saxpersist.h"
 #include "xmllib/xmlserializable.h"
+
+class CLovCursor2;
 
 class ATL_NO_VTABLE CNXLOVDataSource
     : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
@@ -130,6 +132,15 @@ public:
     // when memory runs out (tried again on the next call). Call under the object's lock.
     MissingInfoHandler* getMissingInfoHandler();
 
+    // The page-server path: S_OK with the cursor, E_NOTIMPL when the page server cannot
+    // serve the list, 0x80044001 with prompt groups, or the failure; nothing of the error
+    // convention escapes it.
+    HRESULT getValuesFromWQ(ILOVContext* context, ITOVStrings* names, ITOVCursor** cursor);
+    // What the missing-information handler can already answer of what the page server
+    // misses; null when nothing.
+    HRESULT getResolvedMissingConnectionInfo(CLovCursor2* cursor, ITOVConnectionInfos** out);
+    HRESULT getResolvedMissingParameterInfo(CLovCursor2* cursor, ITOVFields** out);
+
     // The Java-server path. Failures are raised; a CORBA exception of a servant call passes
     // to the retry of getValuesFromKMN (or of the report-document methods).
     HRESULT startJavaServer();
@@ -155,6 +166,16 @@ public:
                               ITOVRecordStore** recordStore);
 
 private:
+    // The CUID of the newest instance of cuid whose run succeeded; false when there is none.
+    bool findNewestSuccessfulInstance(const SWCharString& cuid, ATL::CComBSTR& found);
+    // Opens the page-server document of the newest successful instance (else of
+    // RptInstanceCUID) into m_pDoc; false when the session's "WQReportFactory" service is no
+    // report factory; other failures raised.
+    bool openWQDocument();
+    // A failed rowset set-up as the request's end: prompt groups and 0x80044001, or hr.
+    [[noreturn]] void raiseSetupFailure(HRESULT hr, CLovCursor2* cursor,
+                                        MissingInfoHandler* handler, IErrorInfo* setupError);
+
     HRESULT putText(BSTR text, ATL::CComBSTR& member);
     HRESULT getText(const ATL::CComBSTR& member, BSTR* out);
     HRESULT putEnterpriseTokenLocked(BSTR token);

@@ -49,10 +49,12 @@ if(TARGET ovlov_module_startup_test)
 endif()
 
 # The value requests run against the stand-in Java server.
-foreach(test ovlov_nxlov_values_test ovlov_nxlov_values_missinginfo_test)
+foreach(test ovlov_nxlov_values_test ovlov_nxlov_values_missinginfo_test
+             ovlov_nxlov_pageserver_cursor_test ovlov_nxlov_pageserver_values_test)
   if(TARGET ${test})
     add_dependencies(${test} javaserver_standin)
-    target_compile_definitions(${test} PRIVATE OVLOV_STANDIN_JAVA_DIR="${OVLOV_STANDIN_JAVA_DIR}")
+    target_compile_definitions(${test} PRIVATE OVLOV_STANDIN_JAVA_DIR="${OVLOV_STANDIN_JAVA_DIR}"
+                               DEMO_REPOSITORY="${PROJECT_SOURCE_DIR}/scripts/demo-repository.txt")
   endif()
 endforeach()
 

@@ -2,6 +2,7 @@
 
 #include "com_support.h"
 #include "enterprise/repository_setting.h"
+#include "page_server.h"
 #include "repository_objects.h"
 #include "repository_reader.h"
 #include "vevid/tracer.h"
@@ -11,8 +12,6 @@ namespace enterprise::server {
 namespace {
 
 constexpr const char16_t* kArchivonService = u"Archivon";
-// The page server's report factory belongs to the page server, which this platform does
-// not provide; E_NOTIMPL lets a caller take another path.
 constexpr const char16_t* kReportFactoryService = u"WQReportFactory";
 
 std::u16string bstrText(BSTR text) {
@@ -98,8 +97,13 @@ HRESULT CEnterpriseSession::GetService(BSTR reserved, BSTR serviceName, IUnknown
             }
             return m_archivon->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(service));
         }
-        if (sameName(name, kReportFactoryService))
-            fail(E_NOTIMPL, u"The page server's report factory is not available.");
+        if (sameName(name, kReportFactoryService)) {
+            ATL::CComPtr<IWQReportFactory> factory;
+            HRESULT hr = makeObject<CWQReportFactory>(&factory,
+                                                      [&](CWQReportFactory& f) { f.init(m_file); });
+            if (FAILED(hr)) return hr;
+            return factory->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(service));
+        }
         fail(ENT_E_NO_SUCH_SERVICE, u"The session offers no service named " + name + u".");
     });
 }

@@ -21,13 +21,27 @@ struct InstanceSpec {
     std::int32_t status = 1;
     std::u16string ended;
     std::optional<std::u16string> file;
+    std::optional<StoredResult> result;
 };
+
+// "a | b | c": the texts between the bars, each trimmed.
+std::vector<std::string_view> barSeparated(std::string_view text);
 
 std::string_view trim(std::string_view s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return s;
+}
+
+std::vector<std::string_view> barSeparated(std::string_view text) {
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const std::size_t bar = text.find('|');
+        parts.push_back(trim(text.substr(0, bar)));
+        if (bar == std::string_view::npos) return parts;
+        text.remove_prefix(bar + 1);
+    }
 }
 
 class Parser {
@@ -53,8 +67,12 @@ public:
     void store(RepositoryWriter& writer) const {
         for (const std::u16string& t : m_tokens) writer.addLogonToken(t);
         for (const LovSpec& lov : m_lovs) writer.addObjects(buildLovObjects(lov));
-        for (const InstanceSpec& i : m_instances)
-            writer.addObject(buildInstanceObject(i.cuid, i.parent, i.status, i.ended, i.file));
+        for (const InstanceSpec& i : m_instances) {
+            RepositoryObject object =
+                buildInstanceObject(i.cuid, i.parent, i.status, i.ended, i.file);
+            object.storedResult = i.result;
+            writer.addObject(object);
+        }
     }
 
 private:
@@ -187,7 +205,22 @@ private:
             i.ended = required(key, value);
         else if (key == "file")
             i.file = required(key, value);
-        else
+        else if (key == "result") {
+            if (i.result) fail("an instance has one stored result");
+            i.result.emplace();
+            required(key, value);
+            for (std::string_view field : barSeparated(value)) {
+                if (field.empty()) fail("a field of a stored result needs a name");
+                i.result->fields.push_back(win32::fromUtf8(field));
+            }
+        } else if (key == "row") {
+            if (!i.result) fail("a row needs the stored result's fields (\"result\") first");
+            std::vector<std::u16string> row;
+            for (std::string_view v : barSeparated(value)) row.push_back(win32::fromUtf8(v));
+            if (row.size() != i.result->fields.size())
+                fail("a row needs one value for each field of the stored result");
+            i.result->rows.push_back(std::move(row));
+        } else
             fail("unexpected keyword " + std::string(key) + " in an instance");
     }
 

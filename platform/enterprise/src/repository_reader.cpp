@@ -178,4 +178,34 @@ ObjectList RepositoryReader::run(const Query& query) {
     return result;
 }
 
+std::optional<StoredResult> RepositoryReader::storedResult(std::u16string_view cuid) {
+    Statement fields(m_db,
+                     "SELECT f.name FROM result_fields f JOIN objects o ON o.id = f.object_id "
+                     "WHERE o.cuid = ?1 ORDER BY f.position");
+    fields.bindText(1, cuid);
+    StoredResult result;
+    while (fields.step()) result.fields.push_back(fields.columnText(0));
+    if (result.fields.empty()) return std::nullopt;
+    Statement values(m_db,
+                     "SELECT v.row, v.value FROM result_values v JOIN objects o "
+                     "ON o.id = v.object_id WHERE o.cuid = ?1 ORDER BY v.row, v.position");
+    values.bindText(1, cuid);
+    std::int64_t current = 0;
+    while (values.step()) {
+        const std::int64_t row = values.columnInt(0);
+        if (row != current) {
+            result.rows.emplace_back();
+            current = row;
+        }
+        result.rows.back().push_back(values.columnOptionalText(1).value_or(u""));
+    }
+    return result;
+}
+
+bool RepositoryReader::hasObject(std::u16string_view cuid) {
+    Statement s(m_db, "SELECT 1 FROM objects WHERE cuid = ?1");
+    s.bindText(1, cuid);
+    return s.step();
+}
+
 }  // namespace enterprise::detail

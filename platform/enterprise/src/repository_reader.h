@@ -28,6 +28,10 @@ public:
 
     bool knowsToken(std::u16string_view token);
     ObjectList run(const Query& query);
+    // The stored result of the object with that CUID; none when it has none (or no such
+    // object exists).
+    std::optional<StoredResult> storedResult(std::u16string_view cuid);
+    bool hasObject(std::u16string_view cuid);
 
 private:
     struct Row {

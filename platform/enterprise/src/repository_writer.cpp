@@ -107,6 +107,38 @@ struct RepositoryWriter::Impl {
         }
     }
 
+    void insertResult(std::int64_t objectId, const std::u16string& cuid,
+                      const StoredResult& result) {
+        if (result.fields.empty())
+            throw RepositoryError("object " + utf8(cuid) + ": a stored result needs a field");
+        detail::Statement field(db,
+                                "INSERT INTO result_fields (object_id, position, name) "
+                                "VALUES (?1, ?2, ?3)");
+        for (std::size_t i = 0; i < result.fields.size(); ++i) {
+            field.reset();
+            field.bindInt(1, objectId);
+            field.bindInt(2, static_cast<std::int64_t>(i + 1));
+            field.bindText(3, result.fields[i]);
+            field.step();
+        }
+        detail::Statement value(db,
+                                "INSERT INTO result_values (object_id, row, position, value) "
+                                "VALUES (?1, ?2, ?3, ?4)");
+        for (std::size_t r = 0; r < result.rows.size(); ++r) {
+            if (result.rows[r].size() != result.fields.size())
+                throw RepositoryError("object " + utf8(cuid) + ": row " + std::to_string(r + 1) +
+                                      " of its stored result does not hold one value a field");
+            for (std::size_t i = 0; i < result.rows[r].size(); ++i) {
+                value.reset();
+                value.bindInt(1, objectId);
+                value.bindInt(2, static_cast<std::int64_t>(r + 1));
+                value.bindInt(3, static_cast<std::int64_t>(i + 1));
+                value.bindText(4, result.rows[r][i]);
+                value.step();
+            }
+        }
+    }
+
     detail::Database db;
     // Prepared once the schema is there.
     std::optional<detail::Statement> insertToken;
@@ -160,6 +192,7 @@ void RepositoryWriter::addObject(const RepositoryObject& object) {
         s.step();
         const std::int64_t id = sqlite3_last_insert_rowid(m_impl->db.handle());
         m_impl->insertBag(id, std::nullopt, object.properties);
+        if (object.storedResult) m_impl->insertResult(id, object.cuid, *object.storedResult);
     } catch (...) {
         m_impl->db.exec("ROLLBACK TO add_object; RELEASE add_object");
         throw;

@@ -32,7 +32,20 @@ CREATE TABLE properties (
     is_bag INTEGER NOT NULL DEFAULT 0 CHECK (is_bag IN (0, 1))
 );
 CREATE INDEX properties_by_object ON properties (object_id, bag_id, position);
-PRAGMA user_version = 1;
+CREATE TABLE result_fields (
+    object_id INTEGER NOT NULL REFERENCES objects (id) ON DELETE CASCADE,
+    position INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    PRIMARY KEY (object_id, position)
+);
+CREATE TABLE result_values (
+    object_id INTEGER NOT NULL REFERENCES objects (id) ON DELETE CASCADE,
+    row INTEGER NOT NULL,
+    position INTEGER NOT NULL,
+    value TEXT,
+    PRIMARY KEY (object_id, row, position)
+);
+PRAGMA user_version = 2;
 )sql";
 
 int userVersion(Database& db) {
@@ -43,7 +56,7 @@ int userVersion(Database& db) {
 }  // namespace
 
 void createSchema(Database& db) {
-    static_assert(kSchemaVersion == 1, "kSchemaSql sets user_version");
+    static_assert(kSchemaVersion == 2, "kSchemaSql sets user_version");
     db.exec(kSchemaSql);
 }
 

@@ -6,6 +6,10 @@
 //       bag_id: the property whose nested bag holds this one; NULL: the object's own bag.
 //       position orders a bag's entries; value_type is 'empty', 'text', 'long', 'bool' or
 //       'double'; is_bag marks a property that has a nested bag (maybe empty).
+//   result_fields(object_id, position, name)
+//   result_values(object_id, row, position, value)
+//       the stored result of a scheduled run: its fields in order from position 1, and each
+//       row's value of each field (rows from 1; NULL: no value).
 //
 // PRAGMA user_version holds kSchemaVersion.
 #pragma once
@@ -14,7 +18,7 @@
 
 namespace enterprise::detail {
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // Creates the tables in an empty database.
 void createSchema(Database& db);

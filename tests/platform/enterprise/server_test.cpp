@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "atl/atlbase.h"
+#include "com_server_support.h"
 #include "enterprise/enterprise_errors.h"
 #include "enterprise/lov_builder.h"
 #include "enterprise/property_names.h"
 #include "enterprise/repository_setting.h"
 #include "enterprise/repository_writer.h"
-#include "com_server_support.h"
 #include "test_support.h"
 #include "typelib/enterprise.h"
 
@@ -268,11 +268,9 @@ TEST_F(EnterpriseServer, SessionGivesItsServicesByName) {
         const char16_t* name;
         HRESULT expected;
     } cases[] = {
-        {u"", u"Archivon", S_OK},
-        {u"", u"archivon", S_OK},
-        {u"x", u"Archivon", E_INVALIDARG},
-        {u"", u"WQReportFactory", E_NOTIMPL},
-        {u"", u"Nothing", ENT_E_NO_SUCH_SERVICE},
+        {u"", u"Archivon", S_OK},          {u"", u"archivon", S_OK},
+        {u"x", u"Archivon", E_INVALIDARG}, {u"", u"WQReportFactory", S_OK},
+        {u"", u"wqreportfactory", S_OK},   {u"", u"Nothing", ENT_E_NO_SUCH_SERVICE},
     };
     for (const auto& c : cases) {
         CComPtr<IUnknown> service;
@@ -280,7 +278,10 @@ TEST_F(EnterpriseServer, SessionGivesItsServicesByName) {
             << win32::toUtf8(c.name);
         EXPECT_EQ(static_cast<bool>(service), c.expected == S_OK);
         if (service) {
-            EXPECT_TRUE(CComQIPtr<IArchivon>(service));
+            const bool archivon =
+                win32::toUtf8(c.name) == "Archivon" || win32::toUtf8(c.name) == "archivon";
+            EXPECT_EQ(static_cast<bool>(CComQIPtr<IArchivon>(service)), archivon);
+            EXPECT_EQ(static_cast<bool>(CComQIPtr<IWQReportFactory>(service)), !archivon);
         }
     }
 }

@@ -18,4 +18,7 @@ inline constexpr HRESULT ENT_E_REPOSITORY = static_cast<HRESULT>(0x80047E05);
 // The session offers no service of that name.
 inline constexpr HRESULT ENT_E_NO_SUCH_SERVICE = static_cast<HRESULT>(0x80047E06);
 
+// The page server finds no object of the CUID that a document address names.
+inline constexpr HRESULT ENT_E_NO_SUCH_DOCUMENT = static_cast<HRESULT>(0x80047E07);
+
 }  // namespace enterprise

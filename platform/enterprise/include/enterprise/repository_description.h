@@ -18,7 +18,9 @@
 //     type, length, sum-operation <integer>
 //     column <cuid>                 the CUID of its column object
 //   instance <cuid>               starts an instance; then parent <cuid>, status <integer>,
-//                                 ended <ISO 8601 time>, file <name>
+//                                 ended <ISO 8601 time>, file <name>, and its stored
+//                                 result: result <field> | <field> ..., then one
+//                                 row <value> | <value> ... a row
 //
 // A keyword applies to the innermost open entry that takes it: after "describe", "sort"
 // still sets the level and "file" the list.

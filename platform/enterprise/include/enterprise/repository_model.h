@@ -36,6 +36,13 @@ struct Property {
     bool remove(std::u16string_view entryName);
 };
 
+// The result of a scheduled run, as the page server serves it: its fields in order, and
+// rows of one text for each field.
+struct StoredResult {
+    std::vector<std::u16string> fields;
+    std::vector<std::vector<std::u16string>> rows;
+};
+
 // One repository object. Its columns show in its own bag under the WP_ZP_* names of
 // property_names.h (name, parent, instance flag, status and end time only when set); the
 // stored properties follow them.
@@ -49,6 +56,8 @@ struct RepositoryObject {
     // ISO 8601 in UTC ("2024-05-01T10:00:00Z"), so that text order is time order.
     std::optional<std::u16string> endTime;
     Property properties{u"", {}, true, {}};
+    // An instance's stored result; none for most objects.
+    std::optional<StoredResult> storedResult;
 };
 
 // A failure of the repository database or of a description; the text names the cause and
