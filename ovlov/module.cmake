@@ -7,6 +7,11 @@ add_library(ovlov_core STATIC
   src/lovrepository.cpp
   src/MissingInfoHandler.cpp
   src/NXLOVDataSource.cpp
+  src/NXLOVJavaServer.cpp
+  src/NXLOVReportData.cpp
+  src/lovCursor.cpp
+  src/lovwire.cpp
+  src/javaserver_path.cpp
   src/ReportLOVDataSource.cpp
   src/ovlov_module.cpp
   src/module_lock.cpp

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "lovhelper.h"
+#include "ovlov_module.h"
 #include "orb/jtc.h"
 #include "ovlov/logger_facade.h"
 #include "ovlov/module_settings.h"
@@ -86,10 +87,6 @@ void CNXLOVDataSource::SerializeXml(IXMLDOMElement* element, bool load, IUnknown
     ReadSecretStringElement(element, u"EnterpriseToken", EnterpriseToken);
     ReadStringElement(element, u"RptInstanceCUID", RptInstanceCUID);
 }
-
-// A servant session is opened only by the Java-server path; until it exists there is none to
-// end here.
-void CNXLOVDataSource::FinalRelease() {}
 
 HRESULT CNXLOVDataSource::InterfaceSupportsErrorInfo(REFIID riid) {
     JTCAdoptCurrentThread adopt;
@@ -267,9 +264,37 @@ HRESULT CNXLOVDataSource::get_ClassName(BSTR* name) {
 
 // ---- Values and missing information: written with their own paths --------------------------
 
-HRESULT CNXLOVDataSource::GetValues(ILOVContext*, ITOVStrings*, ITOVCursor** cursor) {
-    if (cursor != nullptr) *cursor = nullptr;
-    return E_NOTIMPL;
+HRESULT CNXLOVDataSource::GetValues(ILOVContext* context, ITOVStrings* names,
+                                    ITOVCursor** cursor) {
+    if (cursor == nullptr) {
+        trace(__LINE__, u"NULL ITOVCursor pointer@CNXLOVDataSource::GetValues");
+        return E_POINTER;
+    }
+    *cursor = nullptr;
+    ObjectLock lock(this);
+    try {
+        if (!m_lovMaxSizeRead) {
+            m_lovMaxSize = getLOVMaxSize();
+            m_lovMaxSizeRead = true;
+        }
+        if (RptInstanceCUID.Length() == 0) {
+            raiseIfFailed(ensureLOVLoaded());
+            m_useWQ = m_lovInfo.storedFileNotTemporary;
+        }
+        // The page server's data interface is not reached from here: its path answers as a
+        // document without one does, and the Java server serves the list.
+        if (m_useWQ && !g_useKMNLOVServer)
+            VEVID_TRACE(u"NXLOV: Unable to get LOV data support from WQ. Switching to KMN.");
+        const HRESULT hr = getValuesFromKMN(context, names, cursor);
+        return FAILED(hr) ? hr : S_OK;
+    } catch (const _com_error& e) {
+        return reportComError(e);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        VEVID_TRACE(u"NXLOV: Unknown exception from GetValues().");
+        return E_FAIL;
+    }
 }
 
 MissingInfoHandler* CNXLOVDataSource::getMissingInfoHandler() {
@@ -305,23 +330,6 @@ HRESULT CNXLOVDataSource::SetMissingInfo(IPromptGroups* groups) {
                            u"NULL MissingInfoHandler Pointer@SetMissingInfo");
         return handler->setPromptGroups(groups);
     });
-}
-
-HRESULT CNXLOVDataSource::CreateDocument(BSTR, BSTR) {
-    return E_NOTIMPL;
-}
-
-HRESULT CNXLOVDataSource::GetReportData(BSTR, BSTR, BSTR, BSTR, ITOVRecordStore** recordStore) {
-    if (recordStore != nullptr) *recordStore = nullptr;
-    return E_NOTIMPL;
-}
-
-HRESULT CNXLOVDataSource::StartUp() {
-    return E_NOTIMPL;
-}
-
-HRESULT CNXLOVDataSource::ShutDown() {
-    return E_NOTIMPL;
 }
 
 // ---- Copying -------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "MissingInfoHandler.h"
 #include "lovdatasource_common.h"
 #include "lovrepository.h"
+#include "kti_names.h"
 #include "ovlov/ovlov_private_i.h"
 #include "typelib/enterprise.h"
 #include "xmllib/saxpersist.h"
@@ -129,6 +130,30 @@ public:
     // when memory runs out (tried again on the next call). Call under the object's lock.
     MissingInfoHandler* getMissingInfoHandler();
 
+    // The Java-server path. Failures are raised; a CORBA exception of a servant call passes
+    // to the retry of getValuesFromKMN (or of the report-document methods).
+    HRESULT startJavaServer();
+    HRESULT initializeKTIOvlovObject();
+    HRESULT getValuesFromKMN(ILOVContext* context, ITOVStrings* names, ITOVCursor** cursor);
+    void fetchValuesFromKMN(ILOVContext* context, ITOVStrings* names, ITOVCursor** cursor);
+    // What the servant misses; null when it answers with no octets (nothing missing).
+    HRESULT getConnectionInfosForMissingInfo(ATL::CComPtr<ITOVConnectionInfos>& out);
+    HRESULT getParamsForMissingInfo(ATL::CComPtr<ITOVFields>& out);
+    // What the missing-information handler can already answer; null when nothing.
+    HRESULT getResolvedMissingConnectionInfo(ATL::CComPtr<ITOVConnectionInfos>& out);
+    HRESULT getResolvedMissingParameterInfo(ATL::CComPtr<ITOVFields>& out);
+    // The servant session is open, on the Java server that runs now.
+    bool sessionIsOpen() const;
+    void openSession(CORBA::Long handle);
+    // initializationEx with the token and instance given; a failure is traced with
+    // failureTrace and raised, success opens the session.
+    void initializeSession(KTI_KTIjavaserver_JavaServer_ptr proxy, BSTR token, BSTR cuid,
+                           const WCHAR* failureTrace);
+    // One attempt of each report-document method.
+    HRESULT CreateDocumentWithInfo(BSTR token, BSTR cuid);
+    HRESULT getReportDataOnce(BSTR token, BSTR cuid, BSTR groupPath, BSTR fieldName,
+                              ITOVRecordStore** recordStore);
+
 private:
     HRESULT putText(BSTR text, ATL::CComBSTR& member);
     HRESULT getText(const ATL::CComBSTR& member, BSTR* out);
@@ -153,4 +178,11 @@ private:
     // Made on first use by the missing-information exchange.
     std::unique_ptr<MissingInfoHandler> m_pMissingInfoHandler;
     LOVInfo m_lovInfo;
+    // Take the page-server path first; set from the LOV record on a request without
+    // RptInstanceCUID.
+    bool m_useWQ = true;
+    // The servant session: open, its handle, and the Java server it belongs to.
+    bool m_sessionOpen = false;
+    CORBA::Long m_sessionHandle = 0;
+    unsigned m_sessionGeneration = 0;
 };

@@ -18,8 +18,9 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${nx_registry}
   COMMAND ${CMAKE_COMMAND} -E env OVLOV_REGISTRY_DIR=${nx_registry}
           $<TARGET_FILE:ovregsvr> $<TARGET_FILE:ovlov> $<TARGET_FILE:oventerprise>
-          $<TARGET_FILE:ovreportmodel> $<TARGET_FILE:ovprompt>
-  DEPENDS ovregsvr ovlov oventerprise ovreportmodel ovprompt
+          $<TARGET_FILE:ovreportmodel> $<TARGET_FILE:ovprompt> $<TARGET_FILE:ovxmlser>
+          $<TARGET_FILE:msxmldom>
+  DEPENDS ovregsvr ovlov oventerprise ovreportmodel ovprompt ovxmlser msxmldom
   COMMENT "Registering the modules for the tests"
   VERBATIM)
 add_custom_target(ovlov_registered_modules DEPENDS ${nx_registry}/HKEY_LOCAL_MACHINE.reg)
@@ -45,6 +46,14 @@ if(TARGET ovlov_module_startup_test)
   target_compile_definitions(ovlov_module_startup_test PRIVATE
                              OVLOV_STANDIN_JAVA_DIR="${OVLOV_STANDIN_JAVA_DIR}")
 endif()
+
+# The value requests run against the stand-in Java server.
+foreach(test ovlov_nxlov_values_test ovlov_nxlov_values_missinginfo_test)
+  if(TARGET ${test})
+    add_dependencies(${test} javaserver_standin)
+    target_compile_definitions(${test} PRIVATE OVLOV_STANDIN_JAVA_DIR="${OVLOV_STANDIN_JAVA_DIR}")
+  endif()
+endforeach()
 
 # A module built from the LOV module's own entry points, start, stop and state, with two
 # entry points more that put a document into its kept page-server document and start its

@@ -208,6 +208,7 @@ bool Script::parse(std::string_view text, Script& script, std::string& error) {
     script.m_used.clear();
     script.m_iorMode = IorMode::Normal;
     script.m_exitAt = 0;
+    script.m_oncePath.clear();
     std::size_t lineNumber = 0;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -244,6 +245,11 @@ bool Script::parse(std::string_view text, Script& script, std::string& error) {
             script.m_exitAt = static_cast<std::uint64_t>(n);
             continue;
         }
+        if (tokens[0] == "once") {
+            if (tokens.size() != 2 || tokens[1].empty()) return fail();
+            script.m_oncePath = tokens[1];
+            continue;
+        }
         for (char c : tokens[0])
             if (!std::isalnum(static_cast<unsigned char>(c))) return fail();
         Rule rule;
@@ -253,6 +259,15 @@ bool Script::parse(std::string_view text, Script& script, std::string& error) {
         script.m_rules.push_back(std::move(rule));
     }
     script.m_used.assign(script.m_rules.size(), false);
+    return true;
+}
+
+bool Script::claimFailure() {
+    std::lock_guard lock(m_mutex);
+    if (m_oncePath.empty()) return true;
+    const int fd = ::open(m_oncePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
     return true;
 }
 

@@ -7,6 +7,9 @@
 //                                the process at once.
 //   exit-at <N>                  the N-th servant call (ovlov or DbDLL, counting from 1) ends
 //                                the process without a reply.
+//   once <path>                  exit-at, crash and delay act only while no file is at path;
+//                                the stand-in makes it as it acts on them, so that the server
+//                                that replaces an ended one serves every call.
 //   <operation> [key=value ...]  one answer of that operation:
 //     session=<n>   serves only calls whose session handle is n
 //     result=<n>    the long result (default 0)
@@ -71,6 +74,9 @@ public:
 
     IorMode iorMode() const { return m_iorMode; }
     std::uint64_t exitAt() const { return m_exitAt; }
+    // Whether exit-at, crash and delay may act now; true without a once path. When they may,
+    // the once file is made, so that they act in this one process only.
+    bool claimFailure();
 
     // The answer for one call; calls that carry no session handle pass none. Without a
     // fitting rule the default answer (all zero, no octets) is given.
@@ -79,6 +85,7 @@ public:
 private:
     IorMode m_iorMode = IorMode::Normal;
     std::uint64_t m_exitAt = 0;
+    std::string m_oncePath;
     std::vector<Rule> m_rules;
     std::vector<bool> m_used;
     std::mutex m_mutex;

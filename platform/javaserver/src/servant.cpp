@@ -160,10 +160,14 @@ Rule StandInServant::enter(const char* operation, std::optional<std::int32_t> se
     Rule rule = m_script.next(operation, session);
     if (servantCall) {
         std::uint64_t s = ++m_servantCalls;
-        if (m_script.exitAt() != 0 && s == m_script.exitAt()) {
+        if (m_script.exitAt() != 0 && s == m_script.exitAt() && m_script.claimFailure()) {
             m_log.line("EXIT exit-at " + std::to_string(s));
             ::_exit(kCrashExitCode);
         }
+    }
+    if ((rule.crash || rule.delayMs) && !m_script.claimFailure()) {
+        rule.crash = false;
+        rule.delayMs = 0;
     }
     if (rule.crash) {
         m_log.line(std::string("EXIT crash ") + operation);

@@ -1,0 +1,90 @@
+// ClovCursor (coclass lovCursor): the forward-only cursor of the Java-server path. It keeps
+// the group paths and the rowset metadata that the data source sends with createRowsets,
+// reads the servant's rowsets one at a time into a record store, and pulls the next rowset
+// when the host has moved through the current one. It counts a 1-based record number over
+// every record handed out and stops at the LOV maximum.
+//
+// Only the NX data source creates it. Its methods take no lock: a cursor serves one host
+// thread at a time.
+#pragma once
+
+#include "atl/atlcom.h"
+#include "lovwire.h"
+#include "typelib/ovlovlib.h"
+#include "typelib/tov.h"
+
+class ATL_NO_VTABLE ClovCursor
+    : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
+      public ATL::CComCoClass<ClovCursor, &CLSID_lovCursor>,
+      public ISupportErrorInfo,
+      public ATL::IDispatchImpl<ITOVCursor, &IID_ITOVCursor, &LIBID_OVLOVLib, kOVLOVLibMajorVersion,
+                                kOVLOVLibMinorVersion> {
+public:
+    ClovCursor() = default;
+
+    BEGIN_COM_MAP(ClovCursor)
+    COM_INTERFACE_ENTRY(ITOVCursor)
+    COM_INTERFACE_ENTRY(IDispatch)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    END_COM_MAP()
+
+    // A plain object holding a lock on the module while it lives.
+    static HRESULT create(ATL::CComPtr<ITOVCursor>& cursor, ClovCursor** object);
+
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
+
+    // ITOVCursor
+    HRESULT get_CurrentRecord(ITOVRecord** record) override;
+    HRESULT MoveFirst() override;
+    HRESULT MoveLast() override { return E_NOTIMPL; }
+    HRESULT MoveNext(VARIANT_BOOL* more) override;
+    HRESULT MovePrevious(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT MoveTo(LONG, LONG) override { return E_NOTIMPL; }
+    HRESULT AddNew() override { return E_NOTIMPL; }
+    HRESULT Delete() override { return E_NOTIMPL; }
+    HRESULT get_RecordCount(LONG*) override { return E_NOTIMPL; }
+    HRESULT get_IsTotalRecordKnown(VARIANT_BOOL* known) override;
+    HRESULT get_CurrentRecordNumber(LONG* number) override;
+    HRESULT get_IsEOF(VARIANT_BOOL* eof) override;
+    HRESULT reserved10() override { return E_NOTIMPL; }
+    HRESULT reserved9() override { return E_NOTIMPL; }
+    HRESULT reserved8() override { return E_NOTIMPL; }
+    HRESULT reserved7() override { return E_NOTIMPL; }
+    HRESULT reserved6() override { return E_NOTIMPL; }
+    HRESULT reserved5() override { return E_NOTIMPL; }
+    HRESULT reserved4() override { return E_NOTIMPL; }
+    HRESULT reserved3() override { return E_NOTIMPL; }
+    HRESULT reserved2() override { return E_NOTIMPL; }
+    HRESULT reserved1() override { return E_NOTIMPL; }
+
+    // For the data source.
+    void setSessionHandle(CORBA::Long handle) { m_sessionHandle = handle; }
+    void setMaximum(const LONG& maximum) { m_maximum = maximum; }
+    KTI_KTIovlov_SeqXMLGroupPaths* groupPaths() { return &m_groupPaths; }
+    KTI_KTIovlov_SeqOctet* rowsetMeta() { return &m_rowsetMeta; }
+    // Builds and keeps the group paths and the rowset metadata; raises its failures, and lets
+    // a CORBA exception of the servant call pass to the caller.
+    HRESULT getDbSchema(ILOVField* schemaRoot, ILOVContext* context, ITOVStrings* names);
+    // Loads the next rowset into the record store: S_OK or the failure, with the error object
+    // set; a CORBA exception of the servant call passes to the caller.
+    HRESULT getNextRowset();
+
+    // The record batches that rowset octets hold (raised failures).
+    static ATL::CComPtr<ITOVIndexedCollection> getITOVRecordBatches(
+        const KTI_KTIovlov_SeqOctet& rowset);
+    // Appends the records of every batch, in index order, to store; raises its failures.
+    static void appendBatches(ITOVIndexedCollection* batches, ITOVRecordStore* store);
+
+private:
+    HRESULT fetchNextRowset();
+    HRESULT serializeGroupPaths(ILOVContext* context, ILOVField* schemaRoot);
+
+    ATL::CComPtr<ITOVRecordStore> m_store;
+    LONG m_recordNumber = 0;
+    LONG m_positionInBatch = 0;
+    CORBA::Boolean m_moreRowsets = true;
+    KTI_KTIovlov_SeqXMLGroupPaths m_groupPaths;
+    KTI_KTIovlov_SeqOctet m_rowsetMeta;
+    LONG m_maximum = 0;
+    CORBA::Long m_sessionHandle = 0;
+};
