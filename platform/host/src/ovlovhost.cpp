@@ -348,7 +348,8 @@ std::vector<std::string> groupNames(IPromptGroups* groups) {
 
 // GetValues, answering the missing information it asks for until it gives the values. A
 // group that comes back after it was answered was refused: at a terminal it is asked again
-// (three rounds in all), otherwise the host stops.
+// there, whatever the options and the answers file gave (three rounds in all); otherwise the
+// host stops.
 int requestValues(ILOVDataSource* source, ILOVContext* context, ITOVStrings* names,
                   const Answers& answers, ATL::CComPtr<ITOVCursor>& cursor) {
     constexpr int kRounds = 3;
@@ -376,7 +377,9 @@ int requestValues(ILOVDataSource* source, ILOVContext* context, ITOVStrings* nam
         }
         std::printf(refused ? "The answers were refused; the data source asks again:\n"
                             : "The data source needs more information:\n");
-        const int status = answerGroups(groups, answers);
+        Answers atTerminal;
+        atTerminal.terminal = true;
+        const int status = answerGroups(groups, refused ? atTerminal : answers);
         if (status != kDone) return status;
         const HRESULT set = source->SetMissingInfo(groups);
         if (FAILED(set)) return failed("SetMissingInfo", set);

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -203,6 +204,8 @@ TEST_F(HostProgram, AnswersTheLogonGroupFromItsOptionsAndAnswersFile) {
     EXPECT_NE(readFile(standinLog()).find("putConnectionInfosForMissingInfo"), std::string::npos);
 }
 
+// At a terminal: the password asked unechoed; a refused one asked again there, the user name
+// too, whatever the options gave.
 TEST_F(HostProgram, AsksAtTheTerminalWithThePasswordUnechoed) {
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
@@ -215,11 +218,11 @@ TEST_F(HostProgram, AsksAtTheTerminalWithThePasswordUnechoed) {
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    // Reads what the terminal shows until it holds the text, or (text empty) until the
-    // program closes it; false when nothing comes for a minute.
+    // Reads what the terminal shows until it holds the text after the position given, or
+    // (text empty) until the program closes it; false when nothing comes for a minute.
     std::string screen;
-    auto readUntil = [&](const std::string& text) {
-        while (text.empty() || screen.find(text) == std::string::npos) {
+    auto readUntil = [&](const std::string& text, std::size_t from) {
+        while (text.empty() || screen.find(text, from) == std::string::npos) {
             pollfd p{master, POLLIN, 0};
             if (::poll(&p, 1, 60000) <= 0) return false;
             char buffer[512];
@@ -229,12 +232,26 @@ TEST_F(HostProgram, AsksAtTheTerminalWithThePasswordUnechoed) {
         }
         return true;
     };
-    const std::string line = std::string(kPassword) + "\n";
-    const bool asked = readUntil("  Password: ");
-    if (asked) {
-        EXPECT_EQ(::write(master, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    const struct {
+        const char* shown;
+        std::string typed;
+    } steps[] = {
+        {"  Password: ", "wrong-password"},
+        {"The answers were refused; the data source asks again:", ""},
+        {"  User Name", "demo"},
+        {"  Password: ", kPassword},
+    };
+    bool ok = true;
+    std::size_t from = 0;  // after what the last step saw
+    for (const auto& step : steps) {
+        ok = ok && readUntil(step.shown, from);
+        if (!ok) break;
+        from = screen.find(step.shown, from) + std::strlen(step.shown);
+        if (step.typed.empty()) continue;
+        const std::string line = step.typed + "\n";
+        ok = ::write(master, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     }
-    const bool ended = asked && readUntil("");
+    const bool ended = ok && readUntil("", 0);
     if (!ended) ::kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -244,6 +261,7 @@ TEST_F(HostProgram, AsksAtTheTerminalWithThePasswordUnechoed) {
     EXPECT_NE(screen.find("Logon:Driver Name=sqlite;Server Name=vault"), std::string::npos);
     EXPECT_NE(screen.find("Values of Country:\r\n  France\r\n"), std::string::npos) << screen;
     EXPECT_EQ(screen.find(kPassword), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("wrong-password"), std::string::npos) << screen;
 }
 
 TEST_F(HostProgram, SavesTheDataSourceIntoADocumentAndLoadsItBack) {
