@@ -121,7 +121,9 @@ std::string cuidOf(ILOVDataSource* source, const std::string& given) {
 }
 
 // The failure of a step, as a user needs it: what the repository lacks or refused, else the
-// step, the code and the error object's description.
+// step, the code and the error object's description. The source is given only where the list
+// is loaded (get_Schema): there DISP_E_BADINDEX means the repository's query found no object
+// with the list's CUID, which the data source's own error text does not name.
 int failed(const char* step, HRESULT hr, ILOVDataSource* source = nullptr,
            const std::string& definition = {}) {
     const std::string detail = errorDescription();
@@ -131,7 +133,6 @@ int failed(const char* step, HRESULT hr, ILOVDataSource* source = nullptr,
         return kTokenRefused;
     }
     if (hr == DISP_E_BADINDEX && source != nullptr) {
-        // The repository's query found no object with the list's CUID.
         std::fprintf(stderr,
                      "ovlovhost: the repository has no list of values with the CUID "
                      "\"%s\"\n",
@@ -358,7 +359,7 @@ int requestValues(ILOVDataSource* source, ILOVContext* context, ITOVStrings* nam
         cursor.Release();
         const HRESULT hr = source->GetValues(context, names, &cursor);
         if (hr != kMissingInfo) {
-            if (FAILED(hr)) return failed("GetValues", hr, source);
+            if (FAILED(hr)) return failed("GetValues", hr);
             return kDone;
         }
         ATL::CComPtr<IPromptGroups> groups;
