@@ -367,6 +367,9 @@ HRESULT CNXLOVDataSource::ShutDown() {
     JTCAdoptCurrentThread adopt;
     VEVID_TRACE(u"NXLOV: IJavaServer::ShutDown[IN]");
     ovlovCleanUp(false);
+    // The sessions of every data source ended with the server: none may reach a later
+    // server with its handle.
+    ++g_javaServerGeneration;
     VEVID_TRACE(u"NXLOV: IJavaServer::ShutDown[OUT]");
     return S_OK;
 }

@@ -120,6 +120,9 @@ TEST_F(NXValuesTest, CountingAcrossRowsetsAndAtTheMaximum) {
                 EXPECT_EQ(currentValue(cursor).substr(0, 1), "r");
             }
         }
+        // Used up: at the end of the data; cut at the maximum: the data goes on.
+        EXPECT_EQ(cursor->get_IsEOF(&eof), S_OK);
+        EXPECT_EQ(eof != VARIANT_FALSE, c.maximum == 0);
     }
 }
 
@@ -163,6 +166,32 @@ TEST_F(NXValuesTest, ShutDownTracesAndTheServerEnds) {
     EXPECT_NE(text.find("NXLOV: IJavaServer::ShutDown[IN]"), std::string::npos) << text;
     EXPECT_NE(text.find("NXLOV: IJavaServer::ShutDown[OUT]"), std::string::npos);
     EXPECT_EQ(calls("shutdownServer").size(), 1u);
+}
+
+TEST_F(NXValuesTest, ADataSourceOpensANewSessionAfterAShutDown) {
+    script(
+        "initializationEx handle=1\ninitializationEx handle=2\n"
+        "getDbSchema outhex=" +
+        geographyDatabaseHex() +
+        "\n"
+        "getNextRowset more=0 outhex=" +
+        rowsetOf(1, "s") + "\n");
+    ATL::CComPtr<ILOVDataSource> source = dataSource();
+    ATL::CComPtr<ITOVCursor> cursor;
+    ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK) << log();
+    ATL::CComPtr<IJavaServer> server;
+    ASSERT_EQ(source.QueryInterface(&server), S_OK);
+    EXPECT_EQ(server->ShutDown(), S_OK);
+    cursor.Release();
+    ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK);
+    EXPECT_EQ(readAll(cursor), std::vector<std::string>{"s1"});
+    EXPECT_EQ(standinStarts(), 2);
+    EXPECT_EQ(calls("initializationEx").size(), 2u);
+    // The released data source ends its session on the server that runs now.
+    cursor.Release();
+    server.Release();
+    source.Release();
+    EXPECT_EQ(calls("terminationEx"), (std::vector<std::string>{"sessionHandle=1"}));
 }
 
 }  // namespace
@@ -369,6 +398,45 @@ TEST_F(NXReportData, ThreeLostServersEndTheCall) {
     EXPECT_EQ(standinStarts(), 3);
     EXPECT_NE(log().find("CNXLOVDataSource::GetValues() caught CORBA_COMM_FAILURE exception.  "
                          "Java Server fails to start up after 3 attempts."),
+              std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace nxvalues;
+
+TEST_F(NXReportData, ADocumentThatThreeServersFailToOpen) {
+    script("exit-at 1\n");
+    ATL::CComPtr<ILOVDataSource> source = dataSource();
+    ATL::CComPtr<ILOVReport> report;
+    ASSERT_EQ(source.QueryInterface(&report), S_OK);
+    EXPECT_EQ(report->CreateDocument(ATL::CComBSTR(u"tok"), ATL::CComBSTR(u"RI1")), E_UNEXPECTED);
+    EXPECT_EQ(standinStarts(), 3);
+    EXPECT_EQ(occurrences(log(),
+                          "CNXLOVDataSource::CreateDocument() caught CORBA_COMM_FAILURE "
+                          "exception"),
+              1u);
+    // No session was opened: the release makes no remote call.
+    source.Release();
+    EXPECT_TRUE(calls("terminationEx").empty());
+}
+
+TEST_F(NXValuesTest, AReleaseWhoseServerIsGoneIsTracedAndGoesOn) {
+    script("getDbSchema outhex=" + geographyDatabaseHex() +
+           "\n"
+           "getNextRowset outhex=" +
+           rowsetOf(1, "t") +
+           "\n"
+           "terminationEx crash\n");
+    ATL::CComPtr<ILOVDataSource> source = dataSource();
+    ATL::CComPtr<ITOVCursor> cursor;
+    ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country"}), &cursor), S_OK) << log();
+    cursor.Release();
+    source.Release();
+    EXPECT_EQ(calls("terminationEx").size(), 1u);
+    EXPECT_NE(log().find("CNXLOVDataSource::FinalRelease() caught CORBA_COMM_FAILURE exception"),
               std::string::npos);
 }
 
