@@ -74,6 +74,7 @@ void shutDownJavaServer(bool atExit) {
                 omniORB::setClientConnectTimeout(kExitShutdownTimeoutMs);
             }
             g_ktiOvLov->shutdownServer();
+            if (CJavaServer* launcher = CJavaServer::getJavaServer()) launcher->forgetServer();
         }
     } catch (...) {
         LogTrace(kSource, __LINE__, u"ovlovCleanUp() caught ... from shutdowServer", 1);

@@ -177,6 +177,10 @@ void CJavaServer::closeProcessHandles() {
     processInfo = PROCESS_INFORMATION{};
 }
 
+void CJavaServer::forgetServer() {
+    if (settings.iorFilePath) removeFile(settingText(settings.iorFilePath));
+}
+
 bool CJavaServer::releaseProcess() {
     closeProcessHandles();
     delete g_javaServerSingleton.exchange(nullptr);

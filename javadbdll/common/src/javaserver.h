@@ -60,6 +60,9 @@ public:
     // Closes the handles of the launched process (which keeps running) and deletes the
     // instance; always true.
     bool releaseProcess();
+    // Deletes this process's IOR file: after the server has been told to shut down, so that
+    // a start-up that follows launches a new server instead of reusing one that is ending.
+    void forgetServer();
 
     // Contacts the server of every IOR file in the IOR folder; a file that is empty or whose
     // server cannot be contacted is deleted.
