@@ -6,8 +6,9 @@
 # those of the second for a value of the first, a data source saved into a document and
 # loaded back for the third level, then a list whose database needs a logon (the host shows
 # the "Logon:" group and answers it), a scheduled list served by the page server from the
-# stored result of its newest successful run, and the failures a user meets, each with its
-# own exit status.
+# stored result of its newest successful run, the report data source over the same data (its
+# query definition and levels from scripts/demo-report.txt), and the failures a user meets,
+# each with its own exit status.
 #
 #   scripts/demo.sh            (OVLOV_DEMO_BUILD names another build folder)
 #
@@ -22,8 +23,8 @@ build=${OVLOV_DEMO_BUILD:-$root/build/demo}
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
-cmake --build "$build" --target ovlov oventerprise ovreportmodel ovprompt ovxmlser msxmldom \
-  ovrepo ovregsvr ovlovhost javaserver_standin ovstandin-data
+cmake --build "$build" --target ovlov oventerprise ovreportmodel ovreportengine ovprompt \
+  ovxmlser msxmldom ovrepo ovregsvr ovlovhost javaserver_standin ovstandin-data
 
 # A fresh folder for the demo's registry, repository, data and secrets, for this user alone.
 run=$build/demo-run
@@ -40,6 +41,8 @@ echo "== Making the stand-in Java server's data file and server list"
 "$build/platform/javaserver/ovstandin-data" "$run/places.db" "$root/scripts/demo-places.sql"
 cp "$root/scripts/demo-servers.txt" "$run/servers.txt"
 export JAVASERVER_STANDIN_SERVERS=$run/servers.txt
+# The report engine reads the report data source's tables from the same servers.
+export OVREPORTENGINE_SERVERS=$run/servers.txt
 
 # The launcher's configuration: the stand-in's folder as the Java runtime, the IOR files in
 # a folder of the demo's own.
@@ -61,6 +64,7 @@ echo "== Registering the modules into $OVLOV_REGISTRY_DIR"
   "$build/ovlov/libovlov.so" \
   "$build/platform/enterprise/liboventerprise.so" \
   "$build/platform/reportmodel/libovreportmodel.so" \
+  "$build/platform/reportengine/libovreportengine.so" \
   "$build/platform/prompt/libovprompt.so" \
   "$build/platform/xmlserial/libovxmlser.so" \
   "$build/platform/msxml/libmsxmldom.so"
@@ -107,6 +111,11 @@ echo "== A list whose database needs a logon: the cities of Germany"
 echo "== A list the platform runs on a schedule, served by the page server from its newest good run"
 "$host" --definition "oxcuid:///DemoScheduledCountriesLOV" --token-file "$token_file" \
   --locale 1033 --level Country </dev/null
+
+echo "== The report data source over the same data"
+report=(--report-definition "$root/scripts/demo-report.txt" --locale 1033)
+"$host" "${report[@]}" --level Country </dev/null
+"$host" "${report[@]}" --level Region --choose Country=Spain </dev/null
 
 # A failure of the host with the exit status it must give.
 expect_status() {

@@ -1,9 +1,12 @@
 // The host program: creates a list-of-values data source by its ProgID through COM
 // activation, as the platform's prompting hosts do, gives it a definition, a logon token and
 // a locale, and prints the schema tree that it loads, or the values of one of its levels.
+// With --report-definition it creates the report data source instead, over the query
+// definition and levels that the file describes (its format: host_report.h), its tables read
+// by the report engine from the server list that OVREPORTENGINE_SERVERS names.
 //
 //   ovlovhost (--definition <LOV id or "oxcuid:///" address> --token-file <file>
-//              | --load <document>)
+//              | --load <document> | --report-definition <file>)
 //             [--locale <id>] [--progid <ProgID>]
 //             [--level <name> [--choose <level>=<value>]...]
 //             [--answer "<prompt>=<value>"]... [--answers-file <file>]
@@ -16,7 +19,8 @@
 // (a password unechoed). A password is never taken from the command line, which other users
 // can see in process lists; nor is the token, which is read from the first line of its file.
 // --save writes the data source into a document file (readable by its owner alone, the token
-// only scrambled); --load makes the data source from such a document.
+// only scrambled); --load makes the data source from such a document. --save is not
+// combined with --report-definition.
 //
 // Exit status: see host::Status (host_text.h): 0 done, 1 failed, 2 bad usage or unknown
 // level, 3 the repository has no such list, 4 the logon token is refused, 5 a prompt has no
@@ -37,6 +41,7 @@
 #include "enterprise/enterprise_errors.h"
 #include "host_document.h"
 #include "host_prompts.h"
+#include "host_report.h"
 #include "host_text.h"
 #include "typelib/lovcontext.h"
 #include "typelib/ovlovlib.h"
@@ -49,6 +54,7 @@ struct Options {
     std::string definition;
     std::string tokenFile;
     std::string load;
+    std::string reportDefinition;
     std::string save;
     std::string progId = "OVLOV.NXLOVDataSource";
     unsigned long locale = 1033;
@@ -60,7 +66,8 @@ struct Options {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: ovlovhost (--definition ID --token-file FILE | --load DOCUMENT)\n"
+                 "usage: ovlovhost (--definition ID --token-file FILE | --load DOCUMENT\n"
+                 "                  | --report-definition FILE)\n"
                  "                 [--locale ID] [--progid PROGID]\n"
                  "                 [--level NAME [--choose LEVEL=VALUE]...]\n"
                  "                 [--answer PROMPT=VALUE]... [--answers-file FILE]\n"
@@ -80,6 +87,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.tokenFile = value;
         } else if (arg == "--load") {
             options.load = value;
+        } else if (arg == "--report-definition") {
+            options.reportDefinition = value;
         } else if (arg == "--save") {
             options.save = value;
         } else if (arg == "--progid") {
@@ -100,11 +109,11 @@ bool parse(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    const bool byDefinition = !options.definition.empty() && !options.tokenFile.empty();
-    const bool byDocument =
-        !options.load.empty() && options.definition.empty() && options.tokenFile.empty();
-    if (!options.choices.empty() && options.level.empty()) return false;
-    return byDefinition || byDocument;
+    const int ways =
+        !options.definition.empty() + !options.load.empty() + !options.reportDefinition.empty();
+    if (ways != 1 || options.tokenFile.empty() != options.definition.empty()) return false;
+    if (!options.reportDefinition.empty() && !options.save.empty()) return false;
+    return options.choices.empty() || !options.level.empty();
 }
 
 // The part of a definition after its last "/" (an "oxcuid:///..." address), or all of it:
@@ -453,6 +462,18 @@ int giveToken(ILOVDataSource* source, const std::string& file) {
 }
 
 int makeSource(const Options& options, ATL::CComPtr<ILOVDataSource>& source) {
+    if (!options.reportDefinition.empty()) {
+        std::string error;
+        if (!makeReportSource(options.reportDefinition, source, error)) {
+            std::fprintf(stderr, "ovlovhost: %s\n", error.c_str());
+            return kFailed;
+        }
+        ATL::CComBSTR className;
+        source->get_ClassName(&className);
+        std::printf("Created %s (%s) by COM activation over %s\n", kReportProgId,
+                    utf8(className).c_str(), options.reportDefinition.c_str());
+        return kDone;
+    }
     const std::u16string progId = win32::fromUtf8(options.progId);
     if (!options.load.empty()) {
         std::string error;
@@ -489,7 +510,9 @@ int run(const Options& options) {
     ATL::CComPtr<ILOVField> schema;
     hr = source->get_Schema(&schema);
     if (FAILED(hr)) return failed("get_Schema", hr, source, options.definition);
-    const std::string cuid = cuidOf(source, options.definition);
+    // What the list is called in messages: its CUID, or the report definition's file.
+    const std::string cuid = options.reportDefinition.empty() ? cuidOf(source, options.definition)
+                                                              : options.reportDefinition;
     if (options.level.empty()) {
         std::printf("Schema of %s (locale %lu):\n", cuid.c_str(), options.locale);
         if (!schema)

@@ -3,7 +3,8 @@
 // launcher in its real-list mode over the demo's repository, data and server list; the host
 // prints values, answers the "Logon:" group (from its options and answers file, or at a
 // terminal with the password unechoed), saves the data source into a document and loads it
-// back, and gives each failure its own exit status.
+// back, and gives each failure its own exit status. It also makes the report data source over
+// the same data from the demo's report definition, read by the report engine.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -31,6 +32,14 @@ namespace fs = std::filesystem;
 const fs::path kScripts = OVLOV_SOURCE_DIR "/scripts";
 constexpr const char* kPassword = "demo-password";
 constexpr const char* kToken = "demo-logon-token";
+// The demo list's first level, as both data sources print it.
+constexpr const char* kCountries =
+    "Values of Country:\n"
+    "  France  (Code: FR)\n"
+    "  Germany  (Code: DE)\n"
+    "  Italy  (Code: IT)\n"
+    "  Spain  (Code: ES)\n"
+    "4 values\n";
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -85,6 +94,7 @@ protected:
         fs::create_directories(dir() / "ior");
         ::setenv("OVLOV_REGISTRY_DIR", (dir() / "registry").c_str(), 1);
         ::setenv("JAVASERVER_STANDIN_SERVERS", (dir() / "servers.txt").c_str(), 1);
+        ::setenv("OVREPORTENGINE_SERVERS", (dir() / "servers.txt").c_str(), 1);
         ::setenv("JAVASERVER_STANDIN_LOG", standinLog().c_str(), 1);
         ::setenv("OVConfig11", (dir() / "OVConfig.xml").c_str(), 1);
         ::unsetenv("JAVASERVER_STANDIN_SCRIPT");
@@ -111,7 +121,7 @@ protected:
                       "</DataDriverCommon></Javaserver-configuration>\n</Configuration>\n");
         const Outcome registered =
             run(dir(), {OVREGSVR_TOOL, OVLOV_MODULE, OVENTERPRISE_MODULE, OVREPORTMODEL_MODULE,
-                        OVPROMPT_MODULE, OVXMLSER_MODULE, MSXMLDOM_MODULE});
+                        OVREPORTENGINE_MODULE, OVPROMPT_MODULE, OVXMLSER_MODULE, MSXMLDOM_MODULE});
         ASSERT_EQ(registered.status, 0) << registered.err;
         writeFile(tokenFile(), std::string(kToken) + "\n");
         writeFile(answersFile(), std::string("# the vault\nPassword=") + kPassword + "\n");
@@ -148,13 +158,9 @@ TEST_F(HostProgram, PrintsTheValuesOfEachLevelWithTheirDescriptions) {
     const Outcome countries = host(places({"--level", "Country"}));
     ASSERT_EQ(countries.status, 0) << countries.err;
     EXPECT_EQ(countries.out,
-              "Created OVLOV.NXLOVDataSource (Ovlov.NXLOVDataSource) by COM activation\n"
-              "Values of Country:\n"
-              "  France  (Code: FR)\n"
-              "  Germany  (Code: DE)\n"
-              "  Italy  (Code: IT)\n"
-              "  Spain  (Code: ES)\n"
-              "4 values\n");
+              std::string("Created OVLOV.NXLOVDataSource (Ovlov.NXLOVDataSource) by COM "
+                          "activation\n") +
+                  kCountries);
     const struct {
         std::vector<std::string> args;
         std::string values;
@@ -176,6 +182,34 @@ TEST_F(HostProgram, PrintsTheValuesOfEachLevelWithTheirDescriptions) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find(c.values), std::string::npos) << r.out;
     }
+}
+
+// The report data source over the demo's report definition: the same places through the
+// report engine, its levels printed as the NX list's are; a line it cannot read fails with
+// the file's line.
+TEST_F(HostProgram, PrintsTheLevelsOfTheReportDataSourceOverTheDemoData) {
+    const std::string definition = (kScripts / "demo-report.txt").string();
+    const Outcome countries = host({"--report-definition", definition, "--level", "Country"});
+    ASSERT_EQ(countries.status, 0) << countries.err;
+    EXPECT_EQ(countries.out,
+              "Created OVLOV.ReportLOVDataSource (ReportLOVDataSource) by COM activation over " +
+                  definition + "\n" + kCountries);
+    const Outcome regions = host(
+        {"--report-definition", definition, "--level", "Region", "--choose", "Country=Germany"});
+    ASSERT_EQ(regions.status, 0) << regions.err;
+    EXPECT_NE(regions.out.find("Values of Region where Country = Germany:\n"
+                               "  Bayern  (Code: BY)\n  Sachsen  (Code: SN)\n2 values\n"),
+              std::string::npos)
+        << regions.out;
+
+    writeFile(dir() / "bad-report.txt", "table Places p places\nlevel Country Country\n");
+    const Outcome bad =
+        host({"--report-definition", (dir() / "bad-report.txt").string(), "--level", "Country"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("bad-report.txt:2: a field is written <alias>.<field>"),
+              std::string::npos)
+        << bad.err;
+    EXPECT_EQ(host({"--report-definition", definition, "--save", "x.xml"}).status, 2);
 }
 
 TEST_F(HostProgram, AnswersTheLogonGroupFromItsOptionsAndAnswersFile) {
