@@ -9,6 +9,7 @@
 #pragma once
 
 #include "atl/atlcom.h"
+#include "forward_cursor.h"
 #include "lovwire.h"
 #include "typelib/ovlovlib.h"
 #include "typelib/tov.h"
@@ -17,8 +18,8 @@ class ATL_NO_VTABLE ClovCursor
     : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
       public ATL::CComCoClass<ClovCursor, &CLSID_lovCursor>,
       public ISupportErrorInfo,
-      public ATL::IDispatchImpl<ITOVCursor, &IID_ITOVCursor, &LIBID_OVLOVLib, kOVLOVLibMajorVersion,
-                                kOVLOVLibMinorVersion> {
+      public ATL::IDispatchImpl<ForwardOnlyCursor, &IID_ITOVCursor, &LIBID_OVLOVLib,
+                                kOVLOVLibMajorVersion, kOVLOVLibMinorVersion> {
 public:
     ClovCursor() = default;
 
@@ -33,29 +34,13 @@ public:
 
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
 
-    // ITOVCursor
+    // ITOVCursor (what ForwardOnlyCursor leaves open)
     HRESULT get_CurrentRecord(ITOVRecord** record) override;
     HRESULT MoveFirst() override;
-    HRESULT MoveLast() override { return E_NOTIMPL; }
     HRESULT MoveNext(VARIANT_BOOL* more) override;
-    HRESULT MovePrevious(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT MoveTo(LONG, LONG) override { return E_NOTIMPL; }
-    HRESULT AddNew() override { return E_NOTIMPL; }
-    HRESULT Delete() override { return E_NOTIMPL; }
-    HRESULT get_RecordCount(LONG*) override { return E_NOTIMPL; }
     HRESULT get_IsTotalRecordKnown(VARIANT_BOOL* known) override;
     HRESULT get_CurrentRecordNumber(LONG* number) override;
     HRESULT get_IsEOF(VARIANT_BOOL* eof) override;
-    HRESULT reserved10() override { return E_NOTIMPL; }
-    HRESULT reserved9() override { return E_NOTIMPL; }
-    HRESULT reserved8() override { return E_NOTIMPL; }
-    HRESULT reserved7() override { return E_NOTIMPL; }
-    HRESULT reserved6() override { return E_NOTIMPL; }
-    HRESULT reserved5() override { return E_NOTIMPL; }
-    HRESULT reserved4() override { return E_NOTIMPL; }
-    HRESULT reserved3() override { return E_NOTIMPL; }
-    HRESULT reserved2() override { return E_NOTIMPL; }
-    HRESULT reserved1() override { return E_NOTIMPL; }
 
     // For the data source.
     void setSessionHandle(CORBA::Long handle) { m_sessionHandle = handle; }

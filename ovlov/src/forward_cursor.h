@@ -1,0 +1,27 @@
+// What the module's forward-only cursors share of ITOVCursor: the slots they do not have
+// answer E_NOTIMPL here, once. A cursor derives its dispatch implementation from this class
+// instead of from ITOVCursor itself.
+#pragma once
+
+#include "atl/atlcom.h"
+#include "typelib/tov.h"
+
+class ATL_NO_VTABLE ForwardOnlyCursor : public ITOVCursor {
+public:
+    HRESULT MoveLast() override { return E_NOTIMPL; }
+    HRESULT MovePrevious(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT MoveTo(LONG, LONG) override { return E_NOTIMPL; }
+    HRESULT AddNew() override { return E_NOTIMPL; }
+    HRESULT Delete() override { return E_NOTIMPL; }
+    HRESULT get_RecordCount(LONG*) override { return E_NOTIMPL; }
+    HRESULT reserved10() override { return E_NOTIMPL; }
+    HRESULT reserved9() override { return E_NOTIMPL; }
+    HRESULT reserved8() override { return E_NOTIMPL; }
+    HRESULT reserved7() override { return E_NOTIMPL; }
+    HRESULT reserved6() override { return E_NOTIMPL; }
+    HRESULT reserved5() override { return E_NOTIMPL; }
+    HRESULT reserved4() override { return E_NOTIMPL; }
+    HRESULT reserved3() override { return E_NOTIMPL; }
+    HRESULT reserved2() override { return E_NOTIMPL; }
+    HRESULT reserved1() override { return E_NOTIMPL; }
+};
