@@ -48,6 +48,18 @@ void failureMessage(int line, const SWCharString& message) {
     trace(line, message);
 }
 
+// The object a servant sent as octets, as the interface iid names: a failure is raised with
+// deserializeText when the octets give no object, with nullText when it lacks the interface.
+template <class T>
+void deSerializeAs(const KTI_KTIovlov_SeqOctet& octets, REFIID iid, ATL::CComPtr<T>& out, int line,
+                   const WCHAR* deserializeText, const WCHAR* nullText) {
+    ATL::CComPtr<IUnknown> object;
+    deSerialize(&octets, object);
+    if (!object) raiseFixedCode(E_POINTER, kSource, line, deserializeText);
+    object->QueryInterface(iid, reinterpret_cast<void**>(&out));
+    if (!out) raiseFixedCode(E_POINTER, kSource, line, nullText);
+}
+
 }  // namespace
 
 bool CNXLOVDataSource::sessionIsOpen() const {
@@ -113,17 +125,10 @@ HRESULT CNXLOVDataSource::getConnectionInfosForMissingInfo(ATL::CComPtr<ITOVConn
                       err.in(), u"getConnectionInfosForMissingInfo ");
     // No octets: the servant misses nothing.
     if (octets->length() == 0) return S_FALSE;
-    ATL::CComPtr<IUnknown> object;
-    deSerialize(&octets.in(), object);
-    if (!object)
-        raiseFixedCode(
-            E_POINTER, kSource, __LINE__,
-            u"deSerialize@CNXLOVDataSource::GetValues:Fail to de-serialize ConnInfo object");
-    object->QueryInterface(IID_ITOVConnectionInfos, reinterpret_cast<void**>(&out));
-    if (!out)
-        raiseFixedCode(E_POINTER, kSource, __LINE__,
-                       u"NULL ITOVConnectionInfos Pointer@CNXLOVDataSource::GetValues:Fail to "
-                       u"de-serialize ConnInfo object");
+    deSerializeAs(octets.in(), IID_ITOVConnectionInfos, out, __LINE__,
+                  u"deSerialize@CNXLOVDataSource::GetValues:Fail to de-serialize ConnInfo object",
+                  u"NULL ITOVConnectionInfos Pointer@CNXLOVDataSource::GetValues:Fail to "
+                  u"de-serialize ConnInfo object");
     return S_OK;
 }
 
@@ -138,16 +143,9 @@ HRESULT CNXLOVDataSource::getParamsForMissingInfo(ATL::CComPtr<ITOVFields>& out)
         servantFailed(__LINE__, u"getParamsForMissingInfo@CNXLOVDataSource::GetValues", err.in(),
                       u"getParamsForMissingInfo ");
     if (octets->length() == 0) return S_FALSE;
-    ATL::CComPtr<IUnknown> object;
-    deSerialize(&octets.in(), object);
-    if (!object)
-        raiseFixedCode(
-            E_POINTER, kSource, __LINE__,
-            u"deSerialize@CNXLOVDataSource::GetValues:Fail to de-serialize Parameter object");
-    object->QueryInterface(IID_ITOVFields, reinterpret_cast<void**>(&out));
-    if (!out)
-        raiseFixedCode(E_POINTER, kSource, __LINE__,
-                       u"NULL ITOVFields Pointer@CNXLOVDataSource::GetValues");
+    deSerializeAs(octets.in(), IID_ITOVFields, out, __LINE__,
+                  u"deSerialize@CNXLOVDataSource::GetValues:Fail to de-serialize Parameter object",
+                  u"NULL ITOVFields Pointer@CNXLOVDataSource::GetValues");
     return S_OK;
 }
 
