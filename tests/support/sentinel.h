@@ -1,0 +1,13 @@
+// The logon token and the password that every test of the suite uses wherever it needs one.
+// Neither may ever show up in anything the suite writes (logs, traces, error texts, saved
+// documents, call logs, logged command lines); a sweep after the suite looks for both.
+#pragma once
+
+namespace testsupport {
+
+inline constexpr char kSentinelToken[] = "Sentinel-Token-5f1c93ab";
+inline constexpr char16_t kSentinelTokenW[] = u"Sentinel-Token-5f1c93ab";
+inline constexpr char kSentinelPassword[] = "Sentinel-Pass-e27d40c6";
+inline constexpr char16_t kSentinelPasswordW[] = u"Sentinel-Pass-e27d40c6";
+
+}  // namespace testsupport
