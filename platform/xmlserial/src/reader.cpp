@@ -148,7 +148,7 @@ HRESULT Reader::create(BSTR type, BSTR version, CComPtr<IUnknown>& object) {
 HRESULT Reader::known(CComPtr<IUnknown>& object) {
     if (std::find(m_reading.begin(), m_reading.end(), object.p) == m_reading.end()) return S_OK;
     object.Release();
-    return reportError(E_FAIL, kSource, u"An object is named again inside its own content.");
+    return reportError(E_FAIL, kSource, u"An object's id is repeated inside its own content.");
 }
 
 HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>& object) {
@@ -171,8 +171,7 @@ HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>
             LONG contentId = 0;
             hr = parseId(bstrView(text), contentId);
             if (FAILED(hr)) return hr;
-            if (m_context->FindObjectByContentId(contentId, &object) == S_OK && object)
-                return known(object);
+            if (m_context->FindObjectByContentId(contentId, &object) == S_OK && object) return S_OK;
             object.Release();
         }
     }
