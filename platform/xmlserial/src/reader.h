@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "atl/atlcom.h"
 #include "creator.h"
@@ -50,7 +49,12 @@ private:
     IXmlObjectCreator* m_creator;
     AttributeNames m_names;
     ClassObjects m_classes;
-    std::vector<IUnknown*> m_reading;  // the objects being read, outermost first
+    // The objects being read, innermost first, each in the frame of its readObject.
+    struct Reading {
+        IUnknown* object;
+        const Reading* outer;
+    };
+    const Reading* m_reading = nullptr;
 };
 
 }  // namespace xmlserial
