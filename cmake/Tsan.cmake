@@ -20,6 +20,6 @@ set(OVLOV_THREADED_TESTS
     ovlov_com_error_test ovlov_logger_facade_test ovlov_module_startup_test
     ovlov_nxlov_load_test ovlov_nxlov_object_test
     vevid_cs_wrapper_test
-    win32_errors_test win32_locale_test win32_memory_test win32_process_test
+    win32_errors_test win32_locale_test win32_memory_test win32_module_test win32_process_test
     win32_registry_test win32_sync_test win32_wchar16_test)
 add_custom_target(ovlov_threaded_tests)

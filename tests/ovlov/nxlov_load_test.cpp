@@ -64,19 +64,43 @@ struct Request {
 enum { kJavaServer, kPageServer, kReport };
 
 const Request kRequests[] = {
-    {"Java server", kJavaServer, {u"Country", u"CountryCode"}, nullptr, nullptr,
+    {"Java server",
+     kJavaServer,
+     {u"Country", u"CountryCode"},
+     nullptr,
+     nullptr,
      "France|FR;Germany|DE;Italy|IT;Spain|ES"},
-    {"Java server", kJavaServer, {u"Region", u"RegionCode"}, u"Country", u"Germany",
+    {"Java server",
+     kJavaServer,
+     {u"Region", u"RegionCode"},
+     u"Country",
+     u"Germany",
      "Bayern|BY;Sachsen|SN"},
     // Seventeen cities: four rowsets of the server list's five records.
-    {"Java server", kJavaServer, {u"City"}, nullptr, nullptr,
+    {"Java server",
+     kJavaServer,
+     {u"City"},
+     nullptr,
+     nullptr,
      "Barcelona;Brest;Caen;Dresden;Firenze;Girona;Leipzig;Montpellier;München;Nürnberg;Pisa;"
      "Quimper;Rennes;Rouen;Sevilla;Torino;Toulouse"},
-    {"page server", kPageServer, {u"Country", u"CountryCode"}, nullptr, nullptr,
+    {"page server",
+     kPageServer,
+     {u"Country", u"CountryCode"},
+     nullptr,
+     nullptr,
      "Austria|AT;Belgium|BE;Denmark|DK;Portugal|PT"},
-    {"report", kReport, {u"Country", u"Code"}, nullptr, nullptr,
+    {"report",
+     kReport,
+     {u"Country", u"Code"},
+     nullptr,
+     nullptr,
      "France|FR;Germany|DE;Italy|IT;Spain|ES"},
-    {"report", kReport, {u"Region", u"Code"}, u"Country", u"France",
+    {"report",
+     kReport,
+     {u"Region", u"Code"},
+     u"Country",
+     u"France",
      "Bretagne|BRE;Normandie|NOR;Occitanie|OCC"},
 };
 
@@ -106,9 +130,9 @@ protected:
             // The NX data source sends its token with "SERVER" appended.
             writer.addLogonToken(std::u16string(testsupport::kSentinelTokenW) + u"SERVER");
         }
-        ASSERT_EQ(enterprise::writeRepositoryPath(HKEY_CURRENT_USER,
-                                                  nxtest::widen(repository.string())),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            enterprise::writeRepositoryPath(HKEY_CURRENT_USER, nxtest::widen(repository.string())),
+            ERROR_SUCCESS);
         LauncherTest::SetUp();
         rltest::writeDb(root() / "places.db", launchertest::readFile(kScripts / "demo-places.sql"));
         std::filesystem::copy_file(kScripts / "demo-servers.txt", root() / "servers.txt");
@@ -143,9 +167,9 @@ protected:
                                         IID_ILOVDataSource,
                                         reinterpret_cast<void**>(&sources[i]))) ||
                 FAILED(sources[i]->put_EnterpriseToken(token)) ||
-                FAILED(sources[i]->put_Definition(ATL::CComVariant(
-                    i == kJavaServer ? u"oxcuid:///DemoPlacesLOV"
-                                     : u"oxcuid:///DemoScheduledCountriesLOV")))) {
+                FAILED(sources[i]->put_Definition(
+                    ATL::CComVariant(i == kJavaServer ? u"oxcuid:///DemoPlacesLOV"
+                                                      : u"oxcuid:///DemoScheduledCountriesLOV")))) {
                 tally.fail("making the NX data source " + std::to_string(i));
                 sources[i].Release();
             }
@@ -167,9 +191,8 @@ protected:
         auto definition = rltest::make<ITOVQueryDefinition>(CLSID_TOVQueryDefinition);
         CComPtr<ITOVTables> tables;
         definition->get_Tables(&tables);
-        tables->Add(rltest::table(u"Places", u"p",
-                                  {u"Country", u"CountryCode", u"Region", u"RegionCode"},
-                                  u"places"));
+        tables->Add(rltest::table(
+            u"Places", u"p", {u"Country", u"CountryCode", u"Region", u"RegionCode"}, u"places"));
         return definition;
     }
 
@@ -243,7 +266,8 @@ TEST_F(LoadTest, ManyThreadsReadExactlyTheirValuesOnTheThreePathsAtOnce) {
     EXPECT_EQ(tally.requests.load(), long{kThreads} * kRounds * long{std::size(kRequests)});
     EXPECT_EQ(tally.errors.load(), 0);
     for (const std::string& failure : tally.failures) ADD_FAILURE() << failure;
-    // Every thread's Java-server sessions ended with its data sources.
+    // One Java server served them all, and every session ended with its data source.
+    EXPECT_EQ(standinStarts(), 1);
     EXPECT_EQ(calls("initializationEx").size(), calls("terminationEx").size());
 }
 
