@@ -61,7 +61,20 @@ struct Request {
     const char* records;
 };
 
-enum { kJavaServer, kPageServer, kReport };
+enum { kJavaServer, kLogon, kPageServer, kReport, kSources };
+
+// The CUID of each NX data source's list: an open server, a server behind a logon, a list
+// the platform runs on a schedule.
+const char16_t* const kLists[] = {u"oxcuid:///DemoPlacesLOV", u"oxcuid:///DemoVaultLOV",
+                                  u"oxcuid:///DemoScheduledCountriesLOV"};
+
+// The demo's servers, with the test's own logon in front of "vault": the user "loader" and
+// the SHA-256 digest of testsupport::kSentinelPassword.
+constexpr const char* kServers =
+    "rowset-size 5\n"
+    "server places file=places.db\n"
+    "server vault file=places.db user=loader "
+    "password-sha256=a157e65a0d7f9fef02e4ba0e208d488d7dacd6dc51c3f637af857a36545989c8\n";
 
 const Request kRequests[] = {
     {"Java server",
@@ -76,6 +89,12 @@ const Request kRequests[] = {
      u"Country",
      u"Germany",
      "Bayern|BY;Sachsen|SN"},
+    {"Java server, logged on",
+     kLogon,
+     {u"Country"},
+     nullptr,
+     nullptr,
+     "France;Germany;Italy;Spain"},
     // Seventeen cities: four rowsets of the server list's five records.
     {"Java server",
      kJavaServer,
@@ -135,7 +154,7 @@ protected:
             ERROR_SUCCESS);
         LauncherTest::SetUp();
         rltest::writeDb(root() / "places.db", launchertest::readFile(kScripts / "demo-places.sql"));
-        std::filesystem::copy_file(kScripts / "demo-servers.txt", root() / "servers.txt");
+        launchertest::writeFile(root() / "servers.txt", kServers);
         ::setenv("JAVASERVER_STANDIN_SERVERS", (root() / "servers.txt").c_str(), 1);
         ::setenv("OVREPORTENGINE_SERVERS", (root() / "servers.txt").c_str(), 1);
         ::unsetenv("TVX_OVLOVMAXSIZE");
@@ -158,18 +177,16 @@ protected:
         CoUninitialize();
     }
 
-    // A thread's three data sources, made through activation of their registered classes.
+    // A thread's data sources, made through activation of their registered classes.
     static std::vector<CComPtr<ILOVDataSource>> makeSources(Tally& tally) {
-        std::vector<CComPtr<ILOVDataSource>> sources(3);
+        std::vector<CComPtr<ILOVDataSource>> sources(kSources);
         const ATL::CComBSTR token(testsupport::kSentinelTokenW);
-        for (int i : {kJavaServer, kPageServer}) {
+        for (int i : {kJavaServer, kLogon, kPageServer}) {
             if (FAILED(CoCreateInstance(CLSID_NXLOVDataSource, nullptr, CLSCTX_INPROC_SERVER,
                                         IID_ILOVDataSource,
                                         reinterpret_cast<void**>(&sources[i]))) ||
                 FAILED(sources[i]->put_EnterpriseToken(token)) ||
-                FAILED(sources[i]->put_Definition(
-                    ATL::CComVariant(i == kJavaServer ? u"oxcuid:///DemoPlacesLOV"
-                                                      : u"oxcuid:///DemoScheduledCountriesLOV")))) {
+                FAILED(sources[i]->put_Definition(ATL::CComVariant(kLists[i])))) {
                 tally.fail("making the NX data source " + std::to_string(i));
                 sources[i].Release();
             }
@@ -229,6 +246,30 @@ protected:
         if (records != request.records) tally.fail(where + ": " + records);
     }
 
+    // The first request of the list behind a logon asks for it; the host answers the "Logon:"
+    // group (user and password), and the data source's later requests are served.
+    static void logOn(ILOVDataSource* source, int thread, Tally& tally) {
+        ++tally.requests;
+        const std::string where = "logon (thread " + std::to_string(thread) + ")";
+        if (source == nullptr) return tally.fail(where + ": no data source");
+        CComPtr<ITOVStrings> names = rltest::make<ITOVStrings>(CLSID_TOVStrings);
+        names->Add(ATL::CComBSTR(u"Country"));
+        CComPtr<ITOVCursor> cursor;
+        HRESULT hr = source->GetValues(nullptr, names, &cursor);
+        if (hr != LOV_E_MISSING_INFO)
+            return tally.fail(where + ": GetValues " + std::to_string(hr));
+        CComPtr<IPromptGroups> groups;
+        if (FAILED(hr = source->GetMissingInfo(&groups)) || mitest::countOf(groups) != 1)
+            return tally.fail(where + ": GetMissingInfo " + std::to_string(hr));
+        CComPtr<IPromptGroup> group = mitest::groupAt(groups, 0);
+        mitest::promptAt(group, 3)->put_Values(
+            mitest::valueList({mitest::discreteValue(u"loader")}));
+        mitest::promptAt(group, 4)->put_Values(
+            mitest::valueList({mitest::discreteValue(testsupport::kSentinelPasswordW)}));
+        if (FAILED(hr = source->SetMissingInfo(groups)))
+            tally.fail(where + ": SetMissingInfo " + std::to_string(hr));
+    }
+
     static void worker(int thread, std::barrier<>& start, Tally& tally) {
         if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {
             start.arrive_and_drop();
@@ -237,6 +278,7 @@ protected:
         start.arrive_and_wait();
         {
             const std::vector<CComPtr<ILOVDataSource>> sources = makeSources(tally);
+            logOn(sources[kLogon], thread, tally);
             for (int round = 0; round < kRounds; ++round)
                 for (std::size_t i = 0; i < std::size(kRequests); ++i) {
                     // Each thread starts at another request, so that all paths are asked at once.
@@ -263,7 +305,7 @@ TEST_F(LoadTest, ManyThreadsReadExactlyTheirValuesOnTheThreePathsAtOnce) {
 
     std::printf("load: %d threads, %ld requests, %ld errors, %.2f s\n", kThreads,
                 tally.requests.load(), tally.errors.load(), seconds);
-    EXPECT_EQ(tally.requests.load(), long{kThreads} * kRounds * long{std::size(kRequests)});
+    EXPECT_EQ(tally.requests.load(), long{kThreads} * (1 + kRounds * long{std::size(kRequests)}));
     EXPECT_EQ(tally.errors.load(), 0);
     for (const std::string& failure : tally.failures) ADD_FAILURE() << failure;
     // One Java server served them all, and every session ended with its data source.
