@@ -37,6 +37,15 @@ LoadedModules& loadedModules() {
 
 std::atomic<UINT> g_errorMode{0};
 
+// Loads are made one at a time, as the loader makes them anyway under its own lock, which
+// race checkers cannot see: held here too, it orders a library's constructors and link map
+// before another thread's load that returns the same library. Recursive, since constructors
+// may load libraries in turn.
+std::recursive_mutex& loadLock() {
+    static auto* lock = new std::recursive_mutex;  // outlives every static destructor
+    return *lock;
+}
+
 constexpr DWORD kKnownLoadFlags =
     DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_AS_DATAFILE | LOAD_WITH_ALTERED_SEARCH_PATH |
     LOAD_IGNORE_CODE_AUTHZ_LEVEL | LOAD_LIBRARY_AS_IMAGE_RESOURCE |
@@ -126,9 +135,10 @@ void addReference(HMODULE module, void* dl) {
     ++reference.count;
 }
 
-// dlopen runs the library's constructors, which may load libraries in turn: no lock is held
-// around it.
+// dlopen runs the library's constructors, which may load libraries in turn: only the
+// recursive load lock is held around it.
 HMODULE loadNative(const std::string& path) {
+    std::lock_guard serial(loadLock());
     Candidates candidates = candidatesFor(path);
     std::string failure;
     for (const std::string& candidate : candidates.paths) {

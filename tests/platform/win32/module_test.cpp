@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "test_support.h"
 #include "test_text.h"
@@ -63,6 +66,30 @@ TEST(LoadLibrary, WindowsNameLoadsTheLinuxLibraryOfTheSameFolder) {
     EXPECT_EQ(GetModuleHandleW(u"PLAINMOD.dll"), module);
 
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_FALSE(isLoaded(kPlainLibrary));
+}
+
+// Threads that load one library at once all get its handle, each after its constructors ran.
+TEST(LoadLibrary, ThreadsAtOnceGetTheLibraryWithItsConstructorsRun) {
+    constexpr int kThreads = 16;
+    std::barrier start(kThreads);
+    std::vector<HMODULE> modules(kThreads);
+    std::vector<int> constructed(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            modules[i] = LoadLibraryA(kPlainLibrary.c_str());
+            if (modules[i])
+                constructed[i] = procedure<int (*)()>(modules[i], "plainmod_constructed")();
+        });
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < kThreads; ++i) {
+        EXPECT_EQ(modules[i], modules[0]);
+        EXPECT_EQ(constructed[i], 7);
+    }
+    ASSERT_NE(modules[0], nullptr);
+    for (HMODULE module : modules) EXPECT_TRUE(FreeLibrary(module));
     EXPECT_FALSE(isLoaded(kPlainLibrary));
 }
 
