@@ -5,7 +5,8 @@ file(GLOB nx_tests CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/module_*_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/nxlov_*_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/lovhelper_*_test.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/reportlov_*_test.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/reportlov_*_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/com_*_test.cpp)
 # (The settings reader's test belongs to the module services.)
 list(REMOVE_ITEM nx_tests ${CMAKE_CURRENT_SOURCE_DIR}/module_settings_test.cpp)
 
