@@ -51,7 +51,8 @@ endif()
 
 # The value requests run against the stand-in Java server.
 foreach(test ovlov_nxlov_values_test ovlov_nxlov_values_missinginfo_test
-             ovlov_nxlov_pageserver_cursor_test ovlov_nxlov_pageserver_values_test)
+             ovlov_nxlov_pageserver_cursor_test ovlov_nxlov_pageserver_values_test
+             ovlov_com_bad_input_cursor_test)
   if(TARGET ${test})
     add_dependencies(${test} javaserver_standin)
     target_compile_definitions(${test} PRIVATE OVLOV_STANDIN_JAVA_DIR="${OVLOV_STANDIN_JAVA_DIR}"
