@@ -411,9 +411,9 @@ protected:
     // Each call answers its code with an error object that says what was wrong and holds no
     // secret, and leaves what the object held.
     void expectRefused(ILOVDataSource* source, const std::vector<BadCall>& calls) {
-        const Held before = heldBy(source);
         for (const BadCall& bad : calls) {
             SCOPED_TRACE(bad.what);
+            const Held before = heldBy(source);
             SetErrorInfo(0, nullptr);
             EXPECT_EQ(bad.call(source), bad.code);
             const std::string description = errorDescription();
