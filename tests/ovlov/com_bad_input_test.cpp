@@ -399,12 +399,13 @@ protected:
         return s;
     }
     // The report data source over the places, ready to give values.
-    CComPtr<ILOVDataSource> filledReport() {
+    CComPtr<ILOVDataSource> filledReport(const char16_t* server = u"geo") {
         auto s = nxtest::createDataSource(CLSID_ReportLOVDataSource);
         EXPECT_EQ(s->put_Name(CComBSTR(u"Places")), S_OK);
         EXPECT_EQ(s->put_Schema(rltest::schema()), S_OK);
-        EXPECT_EQ(s->put_Definition(CComVariant(static_cast<IDispatch*>(rltest::definition()))),
-                  S_OK);
+        EXPECT_EQ(
+            s->put_Definition(CComVariant(static_cast<IDispatch*>(rltest::definition(server)))),
+            S_OK);
         return s;
     }
 
@@ -431,18 +432,26 @@ TEST_F(BadInput, TheNXDataSourceRefusesEachAndKeepsWhatItHeld) {
     expectRefused(source, calls);
 }
 
+// Its report is built and a parameter of it answered before: the answer holds after the bad
+// calls, and the values are those it filters.
 TEST_F(BadInput, TheReportDataSourceRefusesEachAndStillGivesItsValues) {
-    auto source = filledReport();
+    auto source = filledReport(u"filtered");
     std::vector<BadCall> calls = dataSourceCalls();
     for (BadCall& c : reportCalls()) calls.push_back(std::move(c));
     CComPtr<ITOVCursor> cursor;
+    ASSERT_EQ(source->GetValues(nullptr, rltest::names({u"Country"}), &cursor), LOV_E_MISSING_INFO);
+    CComPtr<IPromptGroups> groups;
+    ASSERT_EQ(source->GetMissingInfo(&groups), S_OK);
+    mitest::promptAt(mitest::groupAt(groups, 0), 0)
+        ->put_Values(mitest::valueList({mitest::discreteValue(u"JP")}));
+    ASSERT_EQ(source->SetMissingInfo(groups), S_OK);
     ASSERT_EQ(source->GetValues(nullptr, rltest::names({u"Country"}), &cursor), S_OK)
         << errorDescription();
-    const std::string values = rltest::walk(cursor);
+    EXPECT_EQ(rltest::walk(cursor), "Japan");
     cursor.Release();
     expectRefused(source, calls);
     ASSERT_EQ(source->GetValues(nullptr, rltest::names({u"Country"}), &cursor), S_OK);
-    EXPECT_EQ(rltest::walk(cursor), values);
+    EXPECT_EQ(rltest::walk(cursor), "Japan");
 }
 
 // Long texts are kept whole: no buffer of the module bounds them.
@@ -468,6 +477,51 @@ TEST_F(BadInput, LongTextsAreKeptWhole) {
     definition.Clear();
     ASSERT_EQ(nx->get_Definition(&definition), S_OK);
     EXPECT_EQ(SysStringLen(definition.bstrVal), kLong.size() + 1);
+}
+
+// A long field name is looked for like any other, and not found.
+TEST_F(BadInput, ALongFieldNameIsNotFoundAndTheValuesStillCome) {
+    auto source = filledReport();
+    CComPtr<ITOVCursor> cursor;
+    CComPtr<ITOVStrings> names = make<ITOVStrings>(CLSID_TOVStrings);
+    names->Add(textOf(kLong));
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(source->GetValues(nullptr, names, &cursor), E_INVALIDARG);
+    EXPECT_NE(errorDescription().find("Fail to find child"), std::string::npos);
+    EXPECT_FALSE(cursor);
+    ASSERT_EQ(source->GetValues(nullptr, rltest::names({u"Country"}), &cursor), S_OK);
+    EXPECT_FALSE(rltest::walk(cursor).empty());
+}
+
+// Late-bound calls meet the same checks: the refusal comes back in the exception
+// information, or as a type mismatch when the argument is no object of the interface.
+TEST_F(BadInput, LateBoundCallsAreRefusedAlike) {
+    auto source = filledNX();
+    const Held before = heldBy(source);
+    CComQIPtr<IDispatch> dispatch(source);
+    ASSERT_TRUE(dispatch);
+    DISPID put = DISPID_PROPERTYPUT;
+    CComBSTR withNull = textOf(kWithNull);
+    VARIANT text;
+    text.vt = VT_BSTR;
+    text.bstrVal = withNull;
+    DISPPARAMS textParams{&text, &put, 1, 1};
+    EXCEPINFO exception{};
+    EXPECT_EQ(dispatch->Invoke(DISPID_LOVDS_Definition, IID_NULL, 0, DISPATCH_PROPERTYPUT,
+                               &textParams, nullptr, &exception, nullptr),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(exception.scode, E_INVALIDARG);
+    EXPECT_NE(narrow(exception.bstrDescription).find("null character"), std::string::npos);
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrHelpFile);
+    VARIANT object = objectOf(&g_stranger);
+    DISPPARAMS objectParams{&object, &put, 1, 1};
+    UINT badArgument = 99;
+    EXPECT_EQ(dispatch->Invoke(DISPID_LOVDS_Schema, IID_NULL, 0, DISPATCH_PROPERTYPUTREF,
+                               &objectParams, nullptr, nullptr, &badArgument),
+              DISP_E_TYPEMISMATCH);
+    EXPECT_TRUE(heldBy(source) == before);
 }
 
 }  // namespace
