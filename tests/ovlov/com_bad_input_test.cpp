@@ -479,6 +479,25 @@ TEST_F(BadInput, LongTextsAreKeptWhole) {
     EXPECT_EQ(SysStringLen(definition.bstrVal), kLong.size() + 1);
 }
 
+// A logon answer with a null character inside its length is not taken for the text before it.
+TEST_F(BadInput, ALogonAnswerWithANullCharacterDoesNotLogOn) {
+    auto source = filledReport(u"vault");
+    CComPtr<ITOVCursor> cursor;
+    ASSERT_EQ(source->GetValues(nullptr, rltest::names({u"Country"}), &cursor), LOV_E_MISSING_INFO);
+    CComPtr<IPromptGroups> groups;
+    ASSERT_EQ(source->GetMissingInfo(&groups), S_OK);
+    auto group = mitest::groupAt(groups, 0);
+    mitest::promptAt(group, 3)->put_Values(
+        mitest::valueList({mitest::discreteValue(std::u16string(u"ana\0evil", 8))}));
+    mitest::promptAt(group, 4)->put_Values(
+        mitest::valueList({mitest::discreteValue(rltest::kVaultPassword)}));
+    ASSERT_EQ(source->SetMissingInfo(groups), S_OK);
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(source->GetValues(nullptr, rltest::names({u"Country"}), &cursor), LOV_E_MISSING_INFO);
+    EXPECT_FALSE(cursor);
+    EXPECT_EQ(errorDescription(), "The database logon failed.");
+}
+
 // A long field name is looked for like any other, and not found.
 TEST_F(BadInput, ALongFieldNameIsNotFoundAndTheValuesStillCome) {
     auto source = filledReport();
