@@ -8,6 +8,11 @@ HRESULT reject(HRESULT hr, const WCHAR* method, const WCHAR* reason) {
     return rejectArgument(hr, CLSID_NXLOVDataSource, kLOVErrorSource, method, reason);
 }
 
+void raiseRejected(HRESULT hr, const WCHAR* method, const WCHAR* reason) {
+    raiseIfFailed(reject(hr, method, reason));
+    raiseFixedCode(hr);  // a refusal is always a failure; not reached
+}
+
 HRESULT out(const void* pointer, const WCHAR* method) {
     return pointer != nullptr ? S_OK : reject(E_POINTER, method, u"the out pointer is null");
 }

@@ -17,6 +17,10 @@ namespace lovargs {
 // "Ovlov.NXLOVDataSource") naming the method and what was wrong; hr.
 HRESULT reject(HRESULT hr, const WCHAR* method, const WCHAR* reason);
 
+// The refusal raised (the convention's COM exception, with the error object) for internal
+// routines that raise their failures.
+[[noreturn]] void raiseRejected(HRESULT hr, const WCHAR* method, const WCHAR* reason);
+
 // An out pointer: E_POINTER when it is null.
 HRESULT out(const void* pointer, const WCHAR* method);
 

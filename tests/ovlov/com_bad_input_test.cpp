@@ -498,6 +498,51 @@ TEST_F(BadInput, ALogonAnswerWithANullCharacterDoesNotLogOn) {
     EXPECT_EQ(errorDescription(), "The database logon failed.");
 }
 
+// A context of one node on the level Country: with the value given, or none.
+CComPtr<ILOVContext> countryContext(const VARIANT* value) {
+    auto context = make<ILOVContext>(CLSID_LOVContext);
+    CComPtr<ILOVContextBuilder> builder;
+    context.QueryInterface(&builder);
+    auto node = make<ILOVNode>(CLSID_LOVNode);
+    node->put_Name(CComBSTR(u"Country"));
+    CComPtr<ITOVValues> values;
+    node->get_Values(&values);
+    if (value != nullptr) {
+        auto one = make<ITOVValue>(CLSID_TOVParameterDiscreteValue);
+        one->put_Value(*value);
+        values->Add(one);
+    }
+    builder->AddNode(node);
+    return context;
+}
+
+// A context value is the whole text: one with a null character inside is refused, not taken
+// for the value before it; a node without value is refused too. The values come afterwards.
+TEST_F(BadInput, ContextValuesAreTakenWholeOrRefused) {
+    auto source = filledReport();
+    CComPtr<ITOVCursor> cursor;
+    CComBSTR japan = textOf(std::u16string(u"Japan\0France", 12));
+    VARIANT withNull;
+    withNull.vt = VT_BSTR;
+    withNull.bstrVal = japan;
+    const struct {
+        const VARIANT* value;
+        const char* says;
+    } cases[] = {{&withNull, "a value of the context: the text holds a null character"},
+                 {nullptr, "a node of the context carries no value"}};
+    for (const auto& c : cases) {
+        SetErrorInfo(0, nullptr);
+        EXPECT_EQ(source->GetValues(countryContext(c.value), rltest::names({u"City"}), &cursor),
+                  E_INVALIDARG);
+        EXPECT_EQ(errorDescription(), std::string("Invalid argument@buildGroupPaths: ") + c.says);
+        EXPECT_FALSE(cursor);
+    }
+    ASSERT_EQ(
+        source->GetValues(rltest::context(u"Country", u"Japan"), rltest::names({u"City"}), &cursor),
+        S_OK);
+    EXPECT_EQ(rltest::walk(cursor), "Tokyo");
+}
+
 // A long field name is looked for like any other, and not found.
 TEST_F(BadInput, ALongFieldNameIsNotFoundAndTheValuesStillCome) {
     auto source = filledReport();
