@@ -1,5 +1,6 @@
 #include "lovargs.h"
 
+#include "atl/combstr.h"
 #include "typelib/ovlovlib.h"
 
 namespace lovargs {
@@ -55,6 +56,15 @@ HRESULT request(ILOVContext* context, ITOVStrings* names, HRESULT nullNames, con
     hr = checkedNames->get_Count(&count);
     if (FAILED(hr)) return reject(hr, method, u"the field names cannot be counted");
     if (count <= 0) return reject(E_INVALIDARG, method, u"no field name is given");
+    // The schema is searched with each name up to a null character: a name holding one would
+    // find the field of the text before it.
+    for (LONG i = 0; i < count; ++i) {
+        ATL::CComBSTR name;
+        hr = checkedNames->get_Item(i, &name);
+        if (FAILED(hr)) return reject(hr, method, u"a field name cannot be read");
+        hr = text(name, TextArgument::Optional, method, u"a field name");
+        if (FAILED(hr)) return hr;
+    }
     return S_OK;
 }
 

@@ -133,6 +133,14 @@ std::vector<BadCall> dataSourceCalls() {
              return S(o)->GetValues(nullptr, rltest::names({}), &c);
          },
          E_INVALIDARG, "no field name"},
+        {"GetValues field name with a null character",
+         [=](IUnknown* o) {
+             CComPtr<ITOVStrings> names = make<ITOVStrings>(CLSID_TOVStrings);
+             names->Add(textOf(std::u16string(u"Country\0City", 12)));
+             CComPtr<ITOVCursor> c;
+             return S(o)->GetValues(nullptr, names, &c);
+         },
+         E_INVALIDARG, "a field name: the text holds a null character"},
         {"GetMissingInfo null out", [=](IUnknown* o) { return S(o)->GetMissingInfo(nullptr); },
          E_POINTER, "GetMissingInfo"},
         {"SetMissingInfo null", [=](IUnknown* o) { return S(o)->SetMissingInfo(nullptr); },
@@ -543,18 +551,28 @@ TEST_F(BadInput, ContextValuesAreTakenWholeOrRefused) {
     EXPECT_EQ(rltest::walk(cursor), "Tokyo");
 }
 
-// A long field name is looked for like any other, and not found.
-TEST_F(BadInput, ALongFieldNameIsNotFoundAndTheValuesStillCome) {
+// A long field name is looked for like any other and not found; one with a null character
+// inside is refused, not taken for the name before it. The values come afterwards.
+TEST_F(BadInput, LongAndCutFieldNamesAreNotTakenForOthers) {
     auto source = filledReport();
+    const struct {
+        std::u16string name;
+        const char* says;
+    } cases[] = {{kLong, "Fail to find child"},
+                 {std::u16string(u"Country\0City", 12),
+                  "GetValues: a field name: the text holds a null character"}};
+    for (const auto& c : cases) {
+        CComPtr<ITOVCursor> cursor;
+        CComPtr<ITOVStrings> names = make<ITOVStrings>(CLSID_TOVStrings);
+        names->Add(textOf(c.name));
+        SetErrorInfo(0, nullptr);
+        EXPECT_EQ(source->GetValues(nullptr, names, &cursor), E_INVALIDARG);
+        EXPECT_NE(errorDescription().find(c.says), std::string::npos) << errorDescription();
+        EXPECT_FALSE(cursor);
+    }
     CComPtr<ITOVCursor> cursor;
-    CComPtr<ITOVStrings> names = make<ITOVStrings>(CLSID_TOVStrings);
-    names->Add(textOf(kLong));
-    SetErrorInfo(0, nullptr);
-    EXPECT_EQ(source->GetValues(nullptr, names, &cursor), E_INVALIDARG);
-    EXPECT_NE(errorDescription().find("Fail to find child"), std::string::npos);
-    EXPECT_FALSE(cursor);
     ASSERT_EQ(source->GetValues(nullptr, rltest::names({u"Country"}), &cursor), S_OK);
-    EXPECT_FALSE(rltest::walk(cursor).empty());
+    EXPECT_EQ(rltest::walk(cursor), "France;Germany;Japan");
 }
 
 // Late-bound calls meet the same checks: the refusal comes back in the exception
