@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "nx_pageserver_fixture.h"
+#include "sentinel.h"
 
 namespace {
 
@@ -84,6 +85,25 @@ TEST_F(BadCursorInput, ThePageServerCursorGoesOnAfterBadCalls) {
         << errorDescription();
     expectTheCursorGoesOn(source, cursor, {"Spain", "Italy", "Peru", "Chile"}, "CLovCursor2");
     EXPECT_TRUE(servantCalls().empty());
+}
+
+// A long text goes to the servant whole.
+TEST_F(BadCursorInput, ALongTextReachesTheServantWhole) {
+    script("initializationEx handle=5\n");
+    ATL::CComPtr<ILOVDataSource> source = activated();
+    ATL::CComQIPtr<ILOVReport> report(source);
+    ASSERT_TRUE(report);
+    const std::u16string instance(1u << 20, u'i');
+    EXPECT_EQ(
+        report->CreateDocument(ATL::CComBSTR(testsupport::kSentinelTokenW),
+                               ATL::CComBSTR(static_cast<int>(instance.size()), instance.data())),
+        S_OK);
+    const std::vector<std::string> received = calls("initializationEx");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_NE(received[0].find(std::string(instance.size(), 'i')), std::string::npos);
+    EXPECT_EQ(received[0].find(std::string(instance.size() + 1, 'i')), std::string::npos);
+    ATL::CComQIPtr<IJavaServer> javaServer(source);
+    EXPECT_EQ(javaServer->ShutDown(), S_OK);
 }
 
 }  // namespace
