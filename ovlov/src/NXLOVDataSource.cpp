@@ -293,7 +293,7 @@ HRESULT CNXLOVDataSource::GetValues(ILOVContext* context, ITOVStrings* names, IT
     }
     *cursor = nullptr;
     // The arguments before anything is loaded or started.
-    HRESULT checked = lovargs::request(context, names, E_POINTER, kMethod);
+    const HRESULT checked = lovargs::request(context, names, E_POINTER, kMethod);
     if (FAILED(checked)) return checked;
     ObjectLock lock(this);
     try {

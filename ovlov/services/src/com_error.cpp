@@ -82,7 +82,8 @@ HRESULT objectArgument(IUnknown* object, REFIID iid, void** out, bool nullAllowe
     if (object == nullptr) return nullAllowed ? S_OK : E_POINTER;
     const HRESULT hr = object->QueryInterface(iid, out);
     if (FAILED(hr) || *out == nullptr) {
-        if (SUCCEEDED(hr)) *out = nullptr;
+        // A refusing object gave no reference, whatever it left in the out pointer.
+        *out = nullptr;
         return E_INVALIDARG;
     }
     return S_OK;

@@ -64,8 +64,8 @@ enum class TextArgument {
 HRESULT rejectArgument(HRESULT hr, REFCLSID clsid, const SWCharString& source, const WCHAR* method,
                        const WCHAR* reason);
 // Why a text argument is refused, or null when it is good: null or empty where `rule` wants a
-// text, or a null character within its length (every reader after the first one would take a
-// shorter text for the whole).
+// text, or a null character within its length (most readers of the text stop there and would
+// take a shorter text for the whole).
 const WCHAR* textArgumentFault(BSTR text, TextArgument rule, HRESULT* hr);
 // The interface iid of an object argument into *out (null for a null object); S_OK, or a
 // fault: E_POINTER for a null object unless nullAllowed, E_INVALIDARG for an object that does
