@@ -2,6 +2,7 @@
 # helpers, and the module's start-up and clean-up. They are built once as ovlov_core, which
 # the module and the tests link; the module adds the entry points and the resources.
 add_library(ovlov_core STATIC
+  src/lovargs.cpp
   src/lovdatasource_common.cpp
   src/lovhelper.cpp
   src/lovrepository.cpp

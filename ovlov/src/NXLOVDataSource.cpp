@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "lovargs.h"
 #include "lovhelper.h"
 #include "orb/jtc.h"
 #include "ovlov/logger_facade.h"
@@ -95,8 +96,8 @@ HRESULT CNXLOVDataSource::InterfaceSupportsErrorInfo(REFIID riid) {
 
 // ---- Properties ----------------------------------------------------------------------------
 
-HRESULT CNXLOVDataSource::getText(const ATL::CComBSTR& member, BSTR* out) {
-    if (out == nullptr) return E_POINTER;
+HRESULT CNXLOVDataSource::getText(const ATL::CComBSTR& member, BSTR* out, const WCHAR* method) {
+    if (out == nullptr) return lovargs::out(out, method);
     ObjectLock lock(this);
     return lovds::copyWhole(member.m_str, out);
 }
@@ -109,7 +110,7 @@ HRESULT CNXLOVDataSource::putText(BSTR text, ATL::CComBSTR& member) {
 
 HRESULT CNXLOVDataSource::get_Name(BSTR* name) {
     JTCAdoptCurrentThread adopt;
-    return getText(Name, name);
+    return getText(Name, name, u"CNXLOVDataSource::get_Name");
 }
 
 HRESULT CNXLOVDataSource::put_Name(BSTR name) {
@@ -119,7 +120,7 @@ HRESULT CNXLOVDataSource::put_Name(BSTR name) {
 
 HRESULT CNXLOVDataSource::get_Description(BSTR* description) {
     JTCAdoptCurrentThread adopt;
-    return getText(Desc, description);
+    return getText(Desc, description, u"CNXLOVDataSource::get_Description");
 }
 
 HRESULT CNXLOVDataSource::put_Description(BSTR description) {
@@ -149,14 +150,19 @@ HRESULT CNXLOVDataSource::get_Schema(ILOVField** schema) {
 
 HRESULT CNXLOVDataSource::put_Schema(ILOVField* schema) {
     JTCAdoptCurrentThread adopt;
+    // A root that is no schema node would be called as one by every later request.
+    ATL::CComPtr<ILOVField> root;
+    const HRESULT hr =
+        lovargs::object(schema, root, true, u"CNXLOVDataSource::put_Schema", u"the schema root");
+    if (FAILED(hr)) return hr;
     ObjectLock lock(this);
-    Field = schema;
+    Field = root;
     return S_OK;
 }
 
 HRESULT CNXLOVDataSource::get_Definition(VARIANT* definition) {
     JTCAdoptCurrentThread adopt;
-    if (definition == nullptr) return E_POINTER;
+    if (definition == nullptr) return lovargs::out(definition, u"CNXLOVDataSource::get_Definition");
     ObjectLock lock(this);
     BSTR cuid = nullptr;
     HRESULT hr = lovds::copyWhole(Cuid.m_str, &cuid);
@@ -169,24 +175,30 @@ HRESULT CNXLOVDataSource::get_Definition(VARIANT* definition) {
 // A definition that is refused changes nothing: the one held before stays, with its Cuid.
 HRESULT CNXLOVDataSource::put_Definition(VARIANT definition) {
     JTCAdoptCurrentThread adopt;
+    constexpr const WCHAR* kMethod = u"CNXLOVDataSource::put_Definition";
     return comBoundary([&] {
         ATL::CComBSTR cuid;
         if (definition.vt == VT_BSTR) {
+            // The whole text is the id: one cut at a null character would name another object.
+            HRESULT hr = lovargs::text(definition.bstrVal, TextArgument::Optional, kMethod,
+                                       u"the definition text");
+            if (FAILED(hr)) return hr;
             BSTR copy = nullptr;
-            HRESULT hr = lovds::copyWhole(definition.bstrVal, &copy);
+            hr = lovds::copyWhole(definition.bstrVal, &copy);
             if (FAILED(hr)) return hr;
             cuid.Attach(copy);
         } else if (definition.vt == VT_UNKNOWN || definition.vt == VT_DISPATCH) {
-            if (definition.punkVal == nullptr) return E_INVALIDARG;
+            if (definition.punkVal == nullptr)
+                return lovargs::reject(E_INVALIDARG, kMethod, u"the definition object is null");
             ATL::CComPtr<IArchinode> node;
-            if (FAILED(definition.punkVal->QueryInterface(IID_IArchinode,
-                                                          reinterpret_cast<void**>(&node))) ||
-                !node)
-                return E_INVALIDARG;
-            HRESULT hr = node->get_CUID(&cuid);
+            HRESULT hr =
+                lovargs::object(definition.punkVal, node, false, kMethod, u"the definition object");
+            if (FAILED(hr)) return hr;
+            hr = node->get_CUID(&cuid);
             if (FAILED(hr)) return hr;
         } else {
-            return E_INVALIDARG;
+            return lovargs::reject(E_INVALIDARG, kMethod,
+                                   u"the definition is neither a text nor an object");
         }
         ATL::CComVariant copy;
         if (definition.vt == VT_BSTR) {
@@ -209,7 +221,13 @@ HRESULT CNXLOVDataSource::put_Definition(VARIANT definition) {
 }
 
 HRESULT CNXLOVDataSource::putEnterpriseTokenLocked(BSTR token) {
-    if (token == nullptr) return E_POINTER;
+    // A token cut at a null character would log on as someone else, or fail further on.
+    const HRESULT checked = lovargs::text(token, TextArgument::Optional,
+                                          u"CNXLOVDataSource::put_EnterpriseToken", u"the token");
+    if (FAILED(checked)) return checked;
+    if (token == nullptr)
+        return lovargs::reject(E_POINTER, u"CNXLOVDataSource::put_EnterpriseToken",
+                               u"the token is null");
     if (token != EnterpriseToken.m_str) {
         HRESULT hr = lovds::copyUpToNull(token, EnterpriseToken);
         if (FAILED(hr)) return hr;
@@ -229,14 +247,17 @@ HRESULT CNXLOVDataSource::put_EnterpriseToken(BSTR token) {
 
 HRESULT CNXLOVDataSource::put_Session(VARIANT session) {
     JTCAdoptCurrentThread adopt;
-    if (session.vt != VT_UNKNOWN && session.vt != VT_DISPATCH) return E_INVALIDARG;
+    constexpr const WCHAR* kMethod = u"CNXLOVDataSource::put_Session";
+    if (session.vt != VT_UNKNOWN && session.vt != VT_DISPATCH)
+        return lovargs::reject(E_INVALIDARG, kMethod, u"the session is not an object");
+    // An object that is no session is refused: the session held stays. A null object lets
+    // it go.
+    ATL::CComPtr<IEnterpriseSession> offered;
+    const HRESULT checked =
+        lovargs::object(session.punkVal, offered, true, kMethod, u"the session object");
+    if (FAILED(checked)) return checked;
     ObjectLock lock(this);
     return comBoundary([&] {
-        ATL::CComPtr<IEnterpriseSession> offered;
-        if (session.punkVal != nullptr &&
-            FAILED(session.punkVal->QueryInterface(IID_IEnterpriseSession,
-                                                   reinterpret_cast<void**>(&offered))))
-            offered.Release();
         if (offered.p != m_spSession.p) m_spSession = offered;
         if (!m_spSession) return S_OK;
         ATL::CComPtr<ILogonTokenMgr> manager;
@@ -257,7 +278,7 @@ HRESULT CNXLOVDataSource::put_LocaleID(ULONG localeId) {
 }
 
 HRESULT CNXLOVDataSource::get_ClassName(BSTR* name) {
-    if (name == nullptr) return E_POINTER;
+    if (name == nullptr) return lovargs::out(name, u"CNXLOVDataSource::get_ClassName");
     *name = SysAllocString(u"Ovlov.NXLOVDataSource");
     return *name != nullptr ? S_OK : E_OUTOFMEMORY;
 }
@@ -265,11 +286,15 @@ HRESULT CNXLOVDataSource::get_ClassName(BSTR* name) {
 // ---- Values and missing information: written with their own paths --------------------------
 
 HRESULT CNXLOVDataSource::GetValues(ILOVContext* context, ITOVStrings* names, ITOVCursor** cursor) {
+    constexpr const WCHAR* kMethod = u"CNXLOVDataSource::GetValues";
     if (cursor == nullptr) {
         trace(__LINE__, u"NULL ITOVCursor pointer@CNXLOVDataSource::GetValues");
-        return E_POINTER;
+        return lovargs::out(cursor, kMethod);
     }
     *cursor = nullptr;
+    // The arguments before anything is loaded or started.
+    const HRESULT checked = lovargs::request(context, names, E_POINTER, kMethod);
+    if (FAILED(checked)) return checked;
     ObjectLock lock(this);
     try {
         if (!m_lovMaxSizeRead) {
@@ -312,6 +337,7 @@ MissingInfoHandler* CNXLOVDataSource::getMissingInfoHandler() {
 
 HRESULT CNXLOVDataSource::GetMissingInfo(IPromptGroups** groups) {
     JTCAdoptCurrentThread adopt;
+    if (groups == nullptr) return lovargs::out(groups, u"CNXLOVDataSource::GetMissingInfo");
     ObjectLock lock(this);
     return comBoundary([&] {
         MissingInfoHandler* handler = getMissingInfoHandler();
@@ -324,20 +350,24 @@ HRESULT CNXLOVDataSource::GetMissingInfo(IPromptGroups** groups) {
 
 HRESULT CNXLOVDataSource::SetMissingInfo(IPromptGroups* groups) {
     JTCAdoptCurrentThread adopt;
+    ATL::CComPtr<IPromptGroups> answers;
+    const HRESULT checked = lovargs::object(groups, answers, false,
+                                            u"CNXLOVDataSource::SetMissingInfo", u"the answers");
+    if (FAILED(checked)) return checked;
     ObjectLock lock(this);
     return comBoundary([&] {
         MissingInfoHandler* handler = getMissingInfoHandler();
         if (handler == nullptr)
             raiseFixedCode(E_OUTOFMEMORY, kSource, __LINE__,
                            u"NULL MissingInfoHandler Pointer@SetMissingInfo");
-        return handler->setPromptGroups(groups);
+        return handler->setPromptGroups(answers);
     });
 }
 
 // ---- Copying -------------------------------------------------------------------------------
 
 HRESULT CNXLOVDataSource::Clone(VARIANT_BOOL deepClone, ILOVDataSource** clone) {
-    if (clone == nullptr) return E_POINTER;
+    if (clone == nullptr) return lovargs::out(clone, u"CNXLOVDataSource::Clone");
     *clone = nullptr;
     ATL::CComPtr<ILOVDataSource> copy;
     HRESULT hr = CoCreateInstance(CLSID_NXLOVDataSource, nullptr, kCloneContext, IID_ILOVDataSource,
@@ -357,7 +387,10 @@ HRESULT CNXLOVDataSource::Clone(VARIANT_BOOL deepClone, ILOVDataSource** clone) 
 // What is copied is taken under this object's lock; the target is called without it, so that
 // two objects copying into each other cannot wait on each other.
 HRESULT CNXLOVDataSource::CopyTo(ILOVDataSource* target, VARIANT_BOOL deepCopy) {
-    if (target == nullptr) return E_INVALIDARG;
+    ATL::CComPtr<ILOVDataSource> copyTarget;
+    const HRESULT checked = lovargs::copyTarget(target, copyTarget, u"CNXLOVDataSource::CopyTo");
+    if (FAILED(checked)) return checked;
+    target = copyTarget;
     return comBoundary([&]() -> HRESULT {
         ATL::CComBSTR name, description;
         ATL::CComPtr<ILOVField> schema;

@@ -177,7 +177,7 @@ private:
                                         MissingInfoHandler* handler, IErrorInfo* setupError);
 
     HRESULT putText(BSTR text, ATL::CComBSTR& member);
-    HRESULT getText(const ATL::CComBSTR& member, BSTR* out);
+    HRESULT getText(const ATL::CComBSTR& member, BSTR* out, const WCHAR* method);
     HRESULT putEnterpriseTokenLocked(BSTR token);
     // The definition, made VT_BSTR of Cuid when nothing was given.
     void definitionFromCuid();

@@ -6,6 +6,7 @@
 #include "NXLOVDataSource.h"
 #include "javaserver_path.h"
 #include "lovCursor.h"
+#include "lovargs.h"
 #include "lovwire.h"
 #include "orb/failure.h"
 #include "orb/jtc.h"
@@ -94,6 +95,14 @@ HRESULT CNXLOVDataSource::CreateDocumentWithInfo(BSTR token, BSTR cuid) {
 }
 
 HRESULT CNXLOVDataSource::CreateDocument(BSTR enterpriseToken, BSTR reportInstanceCuid) {
+    // The servant takes its texts up to a null character: a token or an instance id cut there
+    // would open a session for someone or something else. Both are needed to open one.
+    constexpr const WCHAR* kMethod = u"CNXLOVDataSource::CreateDocument";
+    const HRESULT checked =
+        lovargs::texts({{enterpriseToken, TextArgument::Required, u"the token"},
+                        {reportInstanceCuid, TextArgument::Required, u"the report instance"}},
+                       kMethod);
+    if (FAILED(checked)) return checked;
     ObjectLock lock(this);
     return withRetries(ReportCall::CreateDocument, m_sessionOpen,
                        [&] { return CreateDocumentWithInfo(enterpriseToken, reportInstanceCuid); });
@@ -167,7 +176,16 @@ HRESULT CNXLOVDataSource::getReportDataOnce(BSTR token, BSTR cuid, BSTR groupPat
 HRESULT CNXLOVDataSource::GetReportData(BSTR enterpriseToken, BSTR reportInstanceCuid,
                                         BSTR groupPath, BSTR fieldName,
                                         ITOVRecordStore** recordStore) {
-    if (recordStore == nullptr) return E_POINTER;
+    constexpr const WCHAR* kMethod = u"CNXLOVDataSource::GetReportData";
+    if (recordStore == nullptr) return lovargs::out(recordStore, kMethod);
+    // The token and the instance serve only when no session is open yet; the field is needed.
+    const HRESULT checked =
+        lovargs::texts({{enterpriseToken, TextArgument::Optional, u"the token"},
+                        {reportInstanceCuid, TextArgument::Optional, u"the report instance"},
+                        {groupPath, TextArgument::Optional, u"the group path"},
+                        {fieldName, TextArgument::Required, u"the field name"}},
+                       kMethod);
+    if (FAILED(checked)) return checked;
     ObjectLock lock(this);
     return withRetries(ReportCall::GetReportData, m_sessionOpen, [&] {
         return getReportDataOnce(enterpriseToken, reportInstanceCuid, groupPath, fieldName,

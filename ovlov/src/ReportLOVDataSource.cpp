@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "lovargs.h"
 #include "lovhelper.h"
 #include "lovwire.h"
 #include "ovlov/logger_facade.h"
@@ -95,7 +96,7 @@ HRESULT CReportLOVDataSource::InterfaceSupportsErrorInfo(REFIID riid) {
 // ---- Properties ----------------------------------------------------------------------------
 
 HRESULT CReportLOVDataSource::get_Name(BSTR* name) {
-    if (name == nullptr) return E_POINTER;
+    if (name == nullptr) return lovargs::out(name, u"CReportLOVDataSource::get_Name");
     ObjectLock lock(this);
     return lovds::copyWhole(m_bstrName.m_str, name);
 }
@@ -107,7 +108,8 @@ HRESULT CReportLOVDataSource::put_Name(BSTR name) {
 }
 
 HRESULT CReportLOVDataSource::get_Description(BSTR* description) {
-    if (description == nullptr) return E_POINTER;
+    if (description == nullptr)
+        return lovargs::out(description, u"CReportLOVDataSource::get_Description");
     ObjectLock lock(this);
     return lovds::copyWhole(m_bstrDesc.m_str, description);
 }
@@ -119,19 +121,24 @@ HRESULT CReportLOVDataSource::put_Description(BSTR description) {
 }
 
 HRESULT CReportLOVDataSource::get_Schema(ILOVField** schema) {
-    if (schema == nullptr) return E_POINTER;
+    if (schema == nullptr) return lovargs::out(schema, u"CReportLOVDataSource::get_Schema");
     ObjectLock lock(this);
     return m_spField.CopyTo(schema);
 }
 
 HRESULT CReportLOVDataSource::put_Schema(ILOVField* schema) {
+    ATL::CComPtr<ILOVField> root;
+    const HRESULT hr = lovargs::object(schema, root, true, u"CReportLOVDataSource::put_Schema",
+                                       u"the schema root");
+    if (FAILED(hr)) return hr;
     ObjectLock lock(this);
-    m_spField = schema;
+    m_spField = root;
     return S_OK;
 }
 
 HRESULT CReportLOVDataSource::get_Definition(VARIANT* definition) {
-    if (definition == nullptr) return E_POINTER;
+    if (definition == nullptr)
+        return lovargs::out(definition, u"CReportLOVDataSource::get_Definition");
     ObjectLock lock(this);
     definition->vt = VT_DISPATCH;
     definition->pdispVal = m_spQueryDefinition.p;
@@ -140,26 +147,30 @@ HRESULT CReportLOVDataSource::get_Definition(VARIANT* definition) {
 }
 
 HRESULT CReportLOVDataSource::put_Definition(VARIANT definition) {
+    constexpr const WCHAR* kMethod = u"CReportLOVDataSource::put_Definition";
     return comBoundary([&]() -> HRESULT {
         switch (definition.vt) {
             case VT_EMPTY:
             case VT_NULL:
-                raiseTraced(E_POINTER, __LINE__,
-                            u"NULL Pointer@CReportLOVDataSource::put_Definition");
+                trace(__LINE__, u"NULL Pointer@CReportLOVDataSource::put_Definition");
+                return lovargs::reject(E_POINTER, kMethod, u"no definition is given");
             case VT_DISPATCH:
             case VT_UNKNOWN: {
+                // Both members of the union hold the same pointer. A null one clears the
+                // definition; an object that is no query definition is refused, and the
+                // definition held stays.
                 ATL::CComPtr<ITOVQueryDefinition> queryDefinition;
-                // Both members of the union hold the same pointer.
-                if (definition.punkVal != nullptr)
-                    definition.punkVal->QueryInterface(IID_ITOVQueryDefinition,
-                                                       reinterpret_cast<void**>(&queryDefinition));
+                const HRESULT hr = lovargs::object(definition.punkVal, queryDefinition, true,
+                                                   kMethod, u"the definition object");
+                if (FAILED(hr)) return hr;
                 ObjectLock lock(this);
                 m_spQueryDefinition = queryDefinition;
                 return S_OK;
             }
             default:
-                raiseTraced(E_INVALIDARG, __LINE__,
-                            u"Invalid argument@CReportLOVDataSource::put_Definition");
+                trace(__LINE__, u"Invalid argument@CReportLOVDataSource::put_Definition");
+                return lovargs::reject(E_INVALIDARG, kMethod,
+                                       u"the definition is not a query definition object");
         }
     });
 }
@@ -171,7 +182,7 @@ HRESULT CReportLOVDataSource::put_LocaleID(ULONG localeId) {
 }
 
 HRESULT CReportLOVDataSource::get_ClassName(BSTR* name) {
-    if (name == nullptr) return E_POINTER;
+    if (name == nullptr) return lovargs::out(name, u"CReportLOVDataSource::get_ClassName");
     *name = SysAllocString(u"ReportLOVDataSource");
     return *name != nullptr ? S_OK : E_OUTOFMEMORY;
 }
@@ -190,6 +201,7 @@ MissingInfoHandler* CReportLOVDataSource::getMissingInfoHandler() {
 }
 
 HRESULT CReportLOVDataSource::GetMissingInfo(IPromptGroups** groups) {
+    if (groups == nullptr) return lovargs::out(groups, u"CReportLOVDataSource::GetMissingInfo");
     ObjectLock lock(this);
     MissingInfoHandler* handler = getMissingInfoHandler();
     if (handler == nullptr) return E_OUTOFMEMORY;
@@ -197,16 +209,20 @@ HRESULT CReportLOVDataSource::GetMissingInfo(IPromptGroups** groups) {
 }
 
 HRESULT CReportLOVDataSource::SetMissingInfo(IPromptGroups* groups) {
+    ATL::CComPtr<IPromptGroups> answers;
+    const HRESULT checked = lovargs::object(
+        groups, answers, false, u"CReportLOVDataSource::SetMissingInfo", u"the answers");
+    if (FAILED(checked)) return checked;
     ObjectLock lock(this);
     MissingInfoHandler* handler = getMissingInfoHandler();
     if (handler == nullptr) return E_OUTOFMEMORY;
-    return handler->setPromptGroups(groups);
+    return handler->setPromptGroups(answers);
 }
 
 // ---- Copying -------------------------------------------------------------------------------
 
 HRESULT CReportLOVDataSource::Clone(VARIANT_BOOL deepClone, ILOVDataSource** clone) {
-    if (clone == nullptr) return E_POINTER;
+    if (clone == nullptr) return lovargs::out(clone, u"CReportLOVDataSource::Clone");
     *clone = nullptr;
     ATL::CComPtr<ILOVDataSource> copy;
     HRESULT hr = CoCreateInstance(CLSID_ReportLOVDataSource, nullptr, CLSCTX_ALL,
@@ -226,7 +242,11 @@ HRESULT CReportLOVDataSource::Clone(VARIANT_BOOL deepClone, ILOVDataSource** clo
 // What is copied is taken under this object's lock; the target is called without it, so that
 // two objects copying into each other cannot wait on each other.
 HRESULT CReportLOVDataSource::CopyTo(ILOVDataSource* target, VARIANT_BOOL deepCopy) {
-    if (target == nullptr) return E_INVALIDARG;
+    ATL::CComPtr<ILOVDataSource> copyTarget;
+    const HRESULT checked =
+        lovargs::copyTarget(target, copyTarget, u"CReportLOVDataSource::CopyTo");
+    if (FAILED(checked)) return checked;
+    target = copyTarget;
     return comBoundary([&]() -> HRESULT {
         ATL::CComBSTR name, description;
         ATL::CComPtr<ILOVField> schema;
@@ -624,7 +644,11 @@ HRESULT CReportLOVDataSource::addDescFieldsToGroupHeader(LONG groupNumber, LONG 
 
 HRESULT CReportLOVDataSource::GetValues(ILOVContext* context, ITOVStrings* names,
                                         ITOVCursor** cursor) {
-    if (cursor == nullptr) return E_POINTER;
+    constexpr const WCHAR* kMethod = u"CReportLOVDataSource::GetValues";
+    if (cursor == nullptr) return lovargs::out(cursor, kMethod);
+    // The arguments before the report is built; no names at all is the code of getLOV.
+    const HRESULT checked = lovargs::request(context, names, E_UNEXPECTED, kMethod);
+    if (FAILED(checked)) return checked;
     ObjectLock lock(this);
     return comBoundary([&]() -> HRESULT {
         if (!m_lovMaxSizeRead) {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "javaserver_path.h"
+#include "lovargs.h"
 #include "lovhelper.h"
 #include "orb/failure.h"
 #include "orb/wide_text.h"
@@ -66,6 +67,7 @@ HRESULT ClovCursor::InterfaceSupportsErrorInfo(REFIID riid) {
 }
 
 HRESULT ClovCursor::get_CurrentRecord(ITOVRecord** record) {
+    if (record == nullptr) return lovargs::out(record, u"ClovCursor::get_CurrentRecord");
     if (!m_store) return E_UNEXPECTED;
     return m_store->get_CurrentRecord(record);
 }
@@ -82,7 +84,7 @@ HRESULT ClovCursor::MoveFirst() {
 }
 
 HRESULT ClovCursor::MoveNext(VARIANT_BOOL* more) {
-    if (more == nullptr) return E_POINTER;
+    if (more == nullptr) return lovargs::out(more, u"ClovCursor::MoveNext");
     if (!m_store) return E_UNEXPECTED;
     HRESULT hr = m_store->MoveNext(more);
     if (FAILED(hr)) return hr;
@@ -115,19 +117,19 @@ HRESULT ClovCursor::MoveNext(VARIANT_BOOL* more) {
 }
 
 HRESULT ClovCursor::get_IsTotalRecordKnown(VARIANT_BOOL* known) {
-    if (known == nullptr) return E_POINTER;
+    if (known == nullptr) return lovargs::out(known, u"ClovCursor::get_IsTotalRecordKnown");
     *known = VARIANT_FALSE;
     return S_OK;
 }
 
 HRESULT ClovCursor::get_CurrentRecordNumber(LONG* number) {
-    if (number == nullptr) return E_POINTER;
+    if (number == nullptr) return lovargs::out(number, u"ClovCursor::get_CurrentRecordNumber");
     *number = m_recordNumber;
     return S_OK;
 }
 
 HRESULT ClovCursor::get_IsEOF(VARIANT_BOOL* eof) {
-    if (eof == nullptr) return E_POINTER;
+    if (eof == nullptr) return lovargs::out(eof, u"ClovCursor::get_IsEOF");
     if (!m_store) return E_UNEXPECTED;
     HRESULT hr = m_store->get_IsEOF(eof);
     if (FAILED(hr) || *eof == VARIANT_FALSE) return hr;

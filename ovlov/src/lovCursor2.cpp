@@ -1,6 +1,7 @@
 #include "lovCursor2.h"
 
 #include "javaserver_path.h"
+#include "lovargs.h"
 #include "lovhelper.h"
 #include "ovlov/com_error.h"
 #include "vevid/tracer.h"
@@ -45,6 +46,7 @@ HRESULT CLovCursor2::InterfaceSupportsErrorInfo(REFIID riid) {
 // ---- Moves ---------------------------------------------------------------------------------
 
 HRESULT CLovCursor2::get_CurrentRecord(ITOVRecord** record) {
+    if (record == nullptr) return lovargs::out(record, u"CLovCursor2::get_CurrentRecord");
     return m_store->get_CurrentRecord(record);
 }
 
@@ -59,7 +61,7 @@ HRESULT CLovCursor2::MoveFirst() {
 }
 
 HRESULT CLovCursor2::MoveNext(VARIANT_BOOL* more) {
-    if (more == nullptr) return E_POINTER;
+    if (more == nullptr) return lovargs::out(more, u"CLovCursor2::MoveNext");
     // At the maximum the store is not moved, so that its current record stays the last one
     // the host was given.
     if (m_maximum > 0 && m_recordNumber >= m_maximum) {
@@ -81,12 +83,13 @@ HRESULT CLovCursor2::get_IsTotalRecordKnown(VARIANT_BOOL* known) {
 }
 
 HRESULT CLovCursor2::get_CurrentRecordNumber(LONG* number) {
-    if (number == nullptr) return E_POINTER;
+    if (number == nullptr) return lovargs::out(number, u"CLovCursor2::get_CurrentRecordNumber");
     *number = m_recordNumber;
     return S_OK;
 }
 
 HRESULT CLovCursor2::get_IsEOF(VARIANT_BOOL* eof) {
+    if (eof == nullptr) return lovargs::out(eof, u"CLovCursor2::get_IsEOF");
     return m_store->get_IsEOF(eof);
 }
 

@@ -6,6 +6,7 @@
 #include "atl/comvariant.h"
 #include "com/oleauto.h"
 #include "com/varconv.h"
+#include "lovargs.h"
 #include "ovlov/com_error.h"
 #include "ovlov/logger_facade.h"
 #include "typelib/tov.h"
@@ -67,9 +68,11 @@ ATL::CComVariant valueOfNode(ILOVNode* node) {
     raiseIfFailed(node->get_Values(&values));
     LONG count = 0;
     if (values) raiseIfFailed(values->get_Count(&count));
-    if (count < 1)
-        raiseFixedCode(E_INVALIDARG, kSource, __LINE__,
-                       u"\nbuildGroupPaths:\nA context node carries no value");
+    if (count < 1) {
+        LogTrace(kSource, __LINE__, u"\nbuildGroupPaths:\nA context node carries no value", 1);
+        lovargs::raiseRejected(E_INVALIDARG, u"buildGroupPaths",
+                               u"a node of the context carries no value");
+    }
     ATL::CComPtr<ITOVValue> value;
     raiseIfFailed(values->get_Item(0, &value));
     if (!value) raiseFixedCode(E_POINTER, kSource, __LINE__, u"\nNULL pointer@buildGroupPaths");
@@ -82,6 +85,9 @@ ATL::CComBSTR valueText(const VARIANT& value) {
     if (value.vt == VT_BOOL) return ATL::CComBSTR(value.boolVal != 0 ? u"True" : u"False");
     ATL::CComVariant text;
     raiseIfFailed(VariantChangeType(&text, &value, 0, VT_BSTR));
+    // The element would hold the text up to a null character: the path of another value.
+    raiseIfFailed(lovargs::text(text.bstrVal, TextArgument::Optional, u"buildGroupPaths",
+                                u"a value of the context"));
     return ATL::CComBSTR(text.bstrVal);
 }
 

@@ -61,8 +61,10 @@ TEST(SaxPersistence, ValueEvents) {
     EXPECT_EQ(handler->OnObjectValue(u"Field", static_cast<ISPersistXml*>(field)), S_OK);
     EXPECT_NE(source->Field, nullptr);
     CComPtr<xmltest::CPlainThing> plain = xmltest::make<xmltest::CPlainThing>();
+    // An object without the member's interface is refused; the member keeps what it held.
+    IUnknown* held = source->Field;
     EXPECT_EQ(handler->OnObjectValue(u"Field", static_cast<IDispatch*>(plain)), E_NOINTERFACE);
-    EXPECT_EQ(source->Field, nullptr);
+    EXPECT_EQ(source->Field, held);
 
     // The own element's start clears nothing that text and object members hold.
     SaxValueKind kind;

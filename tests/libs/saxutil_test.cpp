@@ -329,8 +329,9 @@ TEST(Serializers, ObjectAssign) {
     EXPECT_EQ(assign(m, u"Object", static_cast<ISPersistXml*>(field), SaxKind_Object), S_OK);
     EXPECT_NE(m.object, nullptr);
     CComPtr<xmltest::CPlainThing> plain = xmltest::make<xmltest::CPlainThing>();
+    IUnknown* held = m.object;
     EXPECT_EQ(assign(m, u"Object", static_cast<IDispatch*>(plain), SaxKind_Object), E_NOINTERFACE);
-    EXPECT_EQ(m.object, nullptr);  // the old one is released first
+    EXPECT_EQ(m.object, held);  // refused: the member keeps its object
     EXPECT_EQ(assign(m, u"Item", static_cast<IDispatch*>(plain), SaxKind_Object), S_OK);
     ASSERT_EQ(m.objects.size(), 1u);
     EXPECT_EQ(m.objects[0], nullptr);

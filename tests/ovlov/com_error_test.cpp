@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "atl/combstr.h"
 #include "atl/comptr.h"
 #include "facade_fixture.h"
 #include "typelib/ovlovlib.h"
@@ -52,6 +53,40 @@ TEST(RaiseLOVError, SetsSourceClassAndTextBlankDetail) {
         EXPECT_EQ(textOf(info, &IErrorInfo::GetSource), u"Ovlov.NXLOVDataSource");
         EXPECT_EQ(textOf(info, &IErrorInfo::GetDescription), c.description);
     }
+}
+
+TEST(TextArgumentFault, NamesWhatIsWrongWithAText) {
+    ATL::CComBSTR empty(u""), plain(u"abc");
+    ATL::CComBSTR withNull;
+    withNull.Attach(SysAllocStringLen(u"ab\0c", 4));
+    struct Case {
+        BSTR text;
+        TextArgument rule;
+        HRESULT code;
+    } cases[] = {
+        {nullptr, TextArgument::Optional, S_OK}, {nullptr, TextArgument::Required, E_POINTER},
+        {empty, TextArgument::Optional, S_OK},   {empty, TextArgument::Required, E_INVALIDARG},
+        {plain, TextArgument::Required, S_OK},   {withNull, TextArgument::Optional, E_INVALIDARG}};
+    for (const Case& c : cases) {
+        HRESULT hr = E_FAIL;
+        const WCHAR* fault = textArgumentFault(c.text, c.rule, &hr);
+        EXPECT_EQ(hr, c.code);
+        EXPECT_EQ(fault == nullptr, c.code == S_OK);
+    }
+}
+
+TEST(RejectArgument, SaysWhichMethodAndWhatWasWrong) {
+    EXPECT_EQ(rejectArgument(E_POINTER, CLSID_NXLOVDataSource, kLOVErrorSource, u"M", u"why"),
+              E_POINTER);
+    ATL::CComPtr<IErrorInfo> info = takeErrorInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(textOf(info, &IErrorInfo::GetDescription), u"NULL Pointer@M: why");
+    EXPECT_EQ(textOf(info, &IErrorInfo::GetSource), kLOVErrorSource);
+    EXPECT_EQ(rejectArgument(E_INVALIDARG, CLSID_NXLOVDataSource, kLOVErrorSource, u"M", u"why"),
+              E_INVALIDARG);
+    info = takeErrorInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(textOf(info, &IErrorInfo::GetDescription), u"Invalid argument@M: why");
 }
 
 TEST(SetComErrorInfo, BelongsToTheCallingThread) {

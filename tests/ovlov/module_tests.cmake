@@ -5,7 +5,8 @@ file(GLOB nx_tests CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/module_*_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/nxlov_*_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/lovhelper_*_test.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/reportlov_*_test.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/reportlov_*_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/com_*_test.cpp)
 # (The settings reader's test belongs to the module services.)
 list(REMOVE_ITEM nx_tests ${CMAKE_CURRENT_SOURCE_DIR}/module_settings_test.cpp)
 
@@ -51,7 +52,7 @@ endif()
 # The value requests run against the stand-in Java server.
 foreach(test ovlov_nxlov_values_test ovlov_nxlov_values_missinginfo_test
              ovlov_nxlov_pageserver_cursor_test ovlov_nxlov_pageserver_values_test
-             ovlov_nxlov_load_test)
+             ovlov_nxlov_load_test ovlov_com_bad_input_cursor_test)
   if(TARGET ${test})
     add_dependencies(${test} javaserver_standin)
     target_compile_definitions(${test} PRIVATE OVLOV_STANDIN_JAVA_DIR="${OVLOV_STANDIN_JAVA_DIR}"

@@ -12,6 +12,7 @@
 #include "missinginfo_fixture.h"
 #include "reportengine/reportengine.h"
 #include "typelib/lovcontext.h"
+#include "xmlserial/xmlserial.h"
 
 namespace rltest {
 
@@ -147,6 +148,17 @@ inline std::string walk(ITOVCursor* cursor) {
         }
     }
     return s;
+}
+
+// A new host document whose element "LOV" a data source is saved into: the element.
+inline ATL::CComPtr<IXMLDOMElement> hostElement(ATL::CComPtr<IXMLDOMDocument>& document) {
+    document = make<IXMLDOMDocument>(CLSID_DOMDocument40);
+    ATL::CComPtr<IXMLDOMElement> root;
+    document->createElement(ATL::CComBSTR(u"LOV"), &root);
+    root->setAttribute(ATL::CComBSTR(u"xmlns:xsi"),
+                       ATL::CComVariant(xmlserial::kXmlSchemaInstanceNamespaceUri));
+    document->putref_documentElement(root);
+    return root;
 }
 
 class ReportTest : public nxtest::ComTest {

@@ -45,12 +45,8 @@ std::string passwordOfFirstTable(ITOVQueryDefinition* def) {
 // from the document's text; xml receives that text.
 CComPtr<ILOVDataSource> savedAndLoaded(ILOVDataSource* source, std::u16string& xml) {
     CComQIPtr<ISPersistXml> persist(source);
-    auto document = make<IXMLDOMDocument>(CLSID_DOMDocument40);
-    CComPtr<IXMLDOMElement> root;
-    document->createElement(CComBSTR(u"LOV"), &root);
-    root->setAttribute(CComBSTR(u"xmlns:xsi"),
-                       CComVariant(xmlserial::kXmlSchemaInstanceNamespaceUri));
-    document->putref_documentElement(root);
+    CComPtr<IXMLDOMDocument> document;
+    CComPtr<IXMLDOMElement> root = hostElement(document);
     auto context = make<IXmlSerializationContext>(CLSID_OVXmlSerializationContext);
     EXPECT_EQ(persist->Save(root, 1, context), S_OK);
     CComBSTR text;
@@ -113,7 +109,7 @@ TEST_F(ReportObject, PutDefinitionTakesQueryDefinitionsByType) {
         bool kept;
     } cases[] = {{VT_BSTR, false, E_INVALIDARG, true}, {VT_I4, false, E_INVALIDARG, true},
                  {VT_EMPTY, false, E_POINTER, true},   {VT_NULL, false, E_POINTER, true},
-                 {VT_DISPATCH, false, S_OK, false},    {VT_UNKNOWN, true, S_OK, false}};
+                 {VT_DISPATCH, false, S_OK, false},    {VT_UNKNOWN, true, E_INVALIDARG, true}};
     for (const auto& c : cases) {
         s->put_Definition(CComVariant(static_cast<IDispatch*>(definition().p)));
         VARIANT v;

@@ -1,5 +1,7 @@
 #include "ovlov/com_error.h"
 
+#include <string_view>
+
 #include "atl/comptr.h"
 #include "ovlov/logger_facade.h"
 
@@ -43,6 +45,48 @@ HRESULT reportComError(const _com_error& error) {
     info.Attach(error.ErrorInfo());
     const HRESULT installed = SetErrorInfo(0, info);
     return FAILED(installed) ? installed : error.Error();
+}
+
+HRESULT rejectArgument(HRESULT hr, REFCLSID clsid, const SWCharString& source, const WCHAR* method,
+                       const WCHAR* reason) {
+    SWCharString description(hr == E_POINTER ? u"NULL Pointer@" : u"Invalid argument@");
+    description += method;
+    description += u": ";
+    description += reason;
+    // The caller's code stands even when no error object could be made.
+    setComErrorInfo(hr, clsid, source, description);
+    return hr;
+}
+
+const WCHAR* textArgumentFault(BSTR text, TextArgument rule, HRESULT* hr) {
+    *hr = S_OK;
+    if (text == nullptr) {
+        if (rule == TextArgument::Optional) return nullptr;
+        *hr = E_POINTER;
+        return u"the text is null";
+    }
+    const UINT length = SysStringLen(text);
+    if (length == 0 && rule == TextArgument::Required) {
+        *hr = E_INVALIDARG;
+        return u"the text is empty";
+    }
+    if (std::u16string_view(text, length).find(u'\0') != std::u16string_view::npos) {
+        *hr = E_INVALIDARG;
+        return u"the text holds a null character";
+    }
+    return nullptr;
+}
+
+HRESULT objectArgument(IUnknown* object, REFIID iid, void** out, bool nullAllowed) {
+    *out = nullptr;
+    if (object == nullptr) return nullAllowed ? S_OK : E_POINTER;
+    const HRESULT hr = object->QueryInterface(iid, out);
+    if (FAILED(hr) || *out == nullptr) {
+        // A refusing object gave no reference, whatever it left in the out pointer.
+        *out = nullptr;
+        return E_INVALIDARG;
+    }
+    return S_OK;
 }
 
 void raiseIfFailed(HRESULT hr) {

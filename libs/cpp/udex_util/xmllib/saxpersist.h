@@ -51,7 +51,9 @@ template <class T>
 class ATL_NO_VTABLE IOVSAXEventHandlerImpl : public IOVSAXEventHandler {
 public:
     HRESULT StartElement(LPCOLESTR path, LONG reserved, SaxValueKind* kind) override {
-        if (kind == nullptr) return E_POINTER;
+        if (kind == nullptr)
+            return XmlArgumentError(E_POINTER, u"IOVSAXEventHandler::StartElement",
+                                    u"the out pointer is null");
         return comBoundary(
             [&]() -> HRESULT {
                 if (IsEmptyString(path)) {
@@ -92,6 +94,10 @@ public:
         return assign(path, value, SaxKind_Object);
     }
     HRESULT OnStringValue(LPCOLESTR path, BSTR value) override {
+        // A member takes its text up to a null character: a longer one would be stored cut.
+        HRESULT hr = S_OK;
+        if (const OLECHAR* fault = textArgumentFault(value, TextArgument::Optional, &hr))
+            return XmlArgumentError(hr, u"IOVSAXEventHandler::OnStringValue", fault);
         return assign(path, value, SaxKind_String);
     }
     HRESULT OnLongValue(LPCOLESTR path, LONG value) override {
@@ -135,7 +141,9 @@ private:
                 LONG offset = 0;
                 const ElementMapEntry* entry =
                     CSAXElementMapImpl<T>::FindElementEntry(path, &offset);
-                if (entry == nullptr) return E_UNEXPECTED;
+                if (entry == nullptr)
+                    return XmlArgumentError(E_UNEXPECTED, u"IOVSAXEventHandler",
+                                            u"a value is given for an element the object lacks");
                 if (entry->pSerializer != nullptr)
                     entry->pSerializer->Assign(entry->pwszName, path, memberOf(*entry, offset),
                                                entry->cbSize, auxOf(*entry, offset), value, kind,
@@ -153,17 +161,36 @@ public:
         return static_cast<ISPersistXml*>(static_cast<T*>(this))->GetTypeName(typeName);
     }
     HRESULT GetVersion(BSTR* version) override {
-        if (version == nullptr) return E_POINTER;
+        if (version == nullptr)
+            return XmlArgumentError(E_POINTER, u"IOVXmlSerialize::GetVersion",
+                                    u"the out pointer is null");
         *version = nullptr;
         *version = SysAllocString(T::GetXmlVersion());
         return *version != nullptr ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT reserve1(LONG) override { return S_OK; }
     HRESULT Serialize(IXmlSaxWriter* writer, IXmlSerializationContext* context) override {
-        if (writer == nullptr) return E_INVALIDARG;
+        constexpr const OLECHAR* kMethod = u"IOVXmlSerialize::Serialize";
+        if (writer == nullptr)
+            return XmlArgumentError(E_INVALIDARG, kMethod, u"the writer is null");
+        // Objects that are not what their parameters say would be called through the wrong
+        // table.
+        ATL::CComPtr<IXmlSaxWriter> checkedWriter;
+        if (FAILED(writer->QueryInterface(IID_IXmlSaxWriter,
+                                          reinterpret_cast<void**>(&checkedWriter))) ||
+            !checkedWriter)
+            return XmlArgumentError(E_INVALIDARG, kMethod, u"the writer is no XML writer");
+        ATL::CComPtr<IXmlSerializationContext> checkedContext;
+        if (context != nullptr &&
+            (FAILED(context->QueryInterface(IID_IXmlSerializationContext,
+                                            reinterpret_cast<void**>(&checkedContext))) ||
+             !checkedContext))
+            return XmlArgumentError(E_INVALIDARG, kMethod,
+                                    u"the context is no serialization context");
         return comBoundary(
             [&]() -> HRESULT {
-                SerializeMembers(static_cast<T*>(this), T::GetSAXElementMap(), 0, writer, context);
+                SerializeMembers(static_cast<T*>(this), T::GetSAXElementMap(), 0, checkedWriter,
+                                 checkedContext);
                 return S_OK;
             },
             ErrorObjectAtBoundary::Keep);

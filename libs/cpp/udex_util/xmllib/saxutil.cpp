@@ -315,13 +315,16 @@ void CSAXObjectSerializer::Assign(LPCOLESTR, LPCOLESTR, void* member, LONG cbSiz
     Check(cbSize == sizeof(IUnknown*) && member != nullptr && kind == SaxKind_Object &&
           assignParam != nullptr);
     IUnknown*& target = *static_cast<IUnknown**>(member);
-    if (IUnknown* old = std::exchange(target, nullptr)) old->Release();
+    // The member's interface first: an object without it is refused, and the member keeps
+    // the object it held.
+    void* queried = nullptr;
     if (IUnknown* object = static_cast<IUnknown*>(value)) {
-        void* queried = nullptr;
         const HRESULT hr = object->QueryInterface(*static_cast<const IID*>(assignParam), &queried);
-        if (FAILED(hr)) raiseFixedCode(hr);
-        target = static_cast<IUnknown*>(queried);
+        if (FAILED(hr) || queried == nullptr)
+            ThrowXmlError(FAILED(hr) ? hr : E_NOINTERFACE,
+                          u"The object given for an element lacks the interface of its member");
     }
+    if (IUnknown* old = std::exchange(target, static_cast<IUnknown*>(queried))) old->Release();
 }
 
 const CSAXAtlBSTRSerializer CSAXAtlBSTRSerializer::s_instance{};

@@ -32,6 +32,7 @@
 #include "ovlov/com_error.h"
 #include "typelib/xmlpersist.h"
 #include "xmllib/enumxmltag.h"
+#include "xmllib/xmlerror.h"
 
 namespace _sax_util {
 class CSAXElementSerializer;
@@ -100,7 +101,9 @@ public:
 protected:
     ~CSAXElementSerializer() = default;
     static void Check(bool condition) {
-        if (!condition) raiseFixedCode(E_UNEXPECTED);
+        if (!condition)
+            ThrowXmlError(E_UNEXPECTED,
+                          u"A value or member does not fit the serializer of its element");
     }
     static void CheckWriter(HRESULT hr, IXmlSaxWriter* writer);
     static void SetKind(SaxValueKind* kind, SaxValueKind value) {

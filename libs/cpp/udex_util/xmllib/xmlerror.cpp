@@ -11,6 +11,10 @@ void ThrowXmlError(HRESULT hr, const OLECHAR* description) {
     __builtin_unreachable();  // a failed code is always raised
 }
 
+HRESULT XmlArgumentError(HRESULT hr, const OLECHAR* method, const OLECHAR* reason) {
+    return rejectArgument(hr, GUID_NULL, kXmlErrorSource, method, reason);
+}
+
 void ThrowIfNotAnsiText(BSTR text) {
     if (text == nullptr) return;
     const int length = static_cast<int>(SysStringLen(text));

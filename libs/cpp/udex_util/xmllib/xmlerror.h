@@ -18,6 +18,10 @@ inline constexpr const OLECHAR* kXmlErrorSource = u"xmlutil";
 // must never hold a secret.
 [[noreturn]] void ThrowXmlError(HRESULT hr, const OLECHAR* description);
 
+// The refusal of a bad argument at a method of the XML interfaces: the library's error object
+// naming the method and what was wrong (never the argument itself); hr.
+HRESULT XmlArgumentError(HRESULT hr, const OLECHAR* method, const OLECHAR* reason);
+
 // A secret is scrambled as ANSI bytes: a text the ANSI code page cannot carry unchanged
 // (characters outside it, or an embedded NUL) is refused with
 // HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION) instead of being stored altered.

@@ -16,20 +16,25 @@ template <class T>
 class ATL_NO_VTABLE ISXmlSerializableImpl : public ISPersistXml {
 public:
     HRESULT GetSupportedInterfaces(ULONG* count, IID** iids) override {
+        if (count == nullptr || iids == nullptr)
+            return XmlArgumentError(E_POINTER, u"ISPersistXml::GetSupportedInterfaces",
+                                    u"an out pointer is null");
         return GetInterfaceMapIids(T::_GetEntries(), count, iids);
     }
     HRESULT GetTypeName(BSTR* typeName) override {
-        if (typeName == nullptr) return E_POINTER;
+        if (typeName == nullptr)
+            return XmlArgumentError(E_POINTER, u"ISPersistXml::GetTypeName",
+                                    u"the out pointer is null");
         *typeName = SysAllocString(T::GetXmlTypeName());
         return *typeName != nullptr ? S_OK : E_OUTOFMEMORY;
     }
     // A missing or non-DOM element is E_INVALIDARG.
     HRESULT Save(IUnknown* element, LONG, IUnknown* context) override {
-        return run(element, false, context, E_INVALIDARG);
+        return run(u"ISPersistXml::Save", element, false, context, E_INVALIDARG);
     }
     // A missing element is E_POINTER, a non-DOM one E_INVALIDARG: nothing is read then.
     HRESULT Load(IUnknown* element, IUnknown* context) override {
-        return run(element, true, context, E_POINTER);
+        return run(u"ISPersistXml::Load", element, true, context, E_POINTER);
     }
     HRESULT reserve1(LONG* value) override {
         if (value != nullptr) *value = 1;
@@ -37,15 +42,16 @@ public:
     }
 
 private:
-    HRESULT run(IUnknown* element, bool load, IUnknown* context, HRESULT missing) {
-        if (element == nullptr) return missing;
+    HRESULT run(const OLECHAR* method, IUnknown* element, bool load, IUnknown* context,
+                HRESULT missing) {
+        if (element == nullptr) return XmlArgumentError(missing, method, u"the element is null");
         return comBoundary(
             [&]() -> HRESULT {
                 ATL::CComPtr<IXMLDOMElement> domElement;
                 const HRESULT hr = element->QueryInterface(IID_IXMLDOMElement,
                                                            reinterpret_cast<void**>(&domElement));
                 if (hr == E_NOINTERFACE || (SUCCEEDED(hr) && domElement == nullptr))
-                    return E_INVALIDARG;
+                    return XmlArgumentError(E_INVALIDARG, method, u"the element is no DOM element");
                 if (FAILED(hr)) return hr;
                 static_cast<T*>(this)->SerializeXml(domElement, load, context);
                 return S_OK;

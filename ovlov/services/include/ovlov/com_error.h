@@ -47,6 +47,31 @@ void raiseIfFailed(HRESULT hr, IUnknown* object, REFIID riid);
 // logging facade at level 1.
 [[noreturn]] void raiseFixedCode(HRESULT hr, const char* sourceFile, int line, const WCHAR* text);
 
+// ---- Arguments --------------------------------------------------------------------------
+
+// How a COM method takes a text argument.
+enum class TextArgument {
+    // Null and empty are allowed; the text is used whole.
+    Optional,
+    // Null is E_POINTER, empty E_INVALIDARG.
+    Required,
+};
+
+// The refusal of a bad argument at a COM method: the thread's error object (class id clsid,
+// source `source`) has the description "NULL Pointer@" (E_POINTER) or "Invalid argument@"
+// (any other code) + method + ": " + reason. The argument itself never goes into it: it may
+// be a secret. Returns hr.
+HRESULT rejectArgument(HRESULT hr, REFCLSID clsid, const SWCharString& source, const WCHAR* method,
+                       const WCHAR* reason);
+// Why a text argument is refused, or null when it is good: null or empty where `rule` wants a
+// text, or a null character within its length (most readers of the text stop there and would
+// take a shorter text for the whole).
+const WCHAR* textArgumentFault(BSTR text, TextArgument rule, HRESULT* hr);
+// The interface iid of an object argument into *out (null for a null object); S_OK, or a
+// fault: E_POINTER for a null object unless nullAllowed, E_INVALIDARG for an object that does
+// not answer iid. Nothing is set on the thread: the caller reports the fault.
+HRESULT objectArgument(IUnknown* object, REFIID iid, void** out, bool nullAllowed);
+
 // ---- The boundary -----------------------------------------------------------------------
 
 // Where a boundary leaves the error object of the COM exception it catches.
