@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "page_fault.h"
 #include "repository_reader.h"
 #include "vevid/tracer.h"
 #include "win32/text.h"
@@ -49,6 +50,17 @@ std::size_t fieldIndex(const StoredResult& result, const std::u16string& name) {
     fail(E_INVALIDARG, u"The stored result has no field " + name + u".");
 }
 
+// A fault of the step (page_fault.h): true when the step answers hr at once, its out
+// pointer (when given) set to null.
+template <class T>
+bool faulted(std::string_view step, REFIID iid, T** out, HRESULT& hr) {
+    bool null = false;
+    hr = pageServerFault(step, iid, null);
+    if (SUCCEEDED(hr) && !null) return false;
+    if (out != nullptr) *out = nullptr;
+    return true;
+}
+
 }  // namespace
 
 bool cuidOfDocumentAddress(std::u16string_view address, std::u16string& cuid) {
@@ -80,6 +92,7 @@ bool cuidOfDocumentAddress(std::u16string_view address, std::u16string& cuid) {
 // ---- CWQReportFactory -----------------------------------------------------------------------
 
 HRESULT CWQReportFactory::OpenDocument(VARIANT uri, IUnknown** document) {
+    if (HRESULT hr = S_OK; faulted("OpenDocument", IID_IWQReportFactory, document, hr)) return hr;
     return guarded(IID_IWQReportFactory, [&]() -> HRESULT {
         if (document == nullptr) return E_POINTER;
         *document = nullptr;
@@ -104,6 +117,9 @@ HRESULT CWQReportFactory::OpenDocument(VARIANT uri, IUnknown** document) {
 HRESULT CWQDocument::queryData(void* pv, REFIID riid, LPVOID* ppv, DWORD_PTR) {
     auto* self = static_cast<CWQDocument*>(pv);
     *ppv = nullptr;
+    const bool data = InlineIsEqualGUID(riid, IID_DataInterface);
+    if (HRESULT hr = S_OK; faulted(data ? "DataInterface" : "IWQMissingInfo", riid, ppv, hr))
+        return FAILED(hr) ? hr : S_OK;
     if (!self->m_result) return E_NOINTERFACE;
     IUnknown* unknown = nullptr;
     if (InlineIsEqualGUID(riid, IID_DataInterface))
@@ -122,6 +138,8 @@ HRESULT CWQDocument::InterfaceSupportsErrorInfo(REFIID riid) {
 }
 
 HRESULT CWQDocument::SetMaximumRecords(LONG maximum) {
+    if (HRESULT hr = S_OK; faulted<void>("SetMaximumRecords", IID_DataInterface, nullptr, hr))
+        return hr;
     if (maximum < 0)
         return setError(E_INVALIDARG, IID_DataInterface, u"A maximum is not negative.");
     ObjectLock lock(this);
@@ -132,6 +150,8 @@ HRESULT CWQDocument::SetMaximumRecords(LONG maximum) {
 HRESULT CWQDocument::createRowsetCursor(IWQRowsetRequest* request, ITOVGroupPath* groupPath,
                                         ITOVRowsetMetadata* resultFields,
                                         ITOVCursor** rowsetCursor) {
+    if (HRESULT hr = S_OK; faulted("createRowsetCursor", IID_DataInterface, rowsetCursor, hr))
+        return hr;
     return guarded(IID_DataInterface, [&]() -> HRESULT {
         if (rowsetCursor == nullptr) return E_POINTER;
         *rowsetCursor = nullptr;
@@ -207,6 +227,8 @@ HRESULT CWQDocument::createRowsetCursor(IWQRowsetRequest* request, ITOVGroupPath
 }
 
 HRESULT CWQDocument::GetMissingParameters(IWQMissingInfoRequest* request, ITOVFields** fields) {
+    if (HRESULT hr = S_OK; faulted("GetMissingParameters", IID_IWQMissingInfo, fields, hr))
+        return hr;
     return guarded(IID_IWQMissingInfo, [&]() -> HRESULT {
         if (fields == nullptr) return E_POINTER;
         *fields = nullptr;
@@ -218,6 +240,8 @@ HRESULT CWQDocument::GetMissingParameters(IWQMissingInfoRequest* request, ITOVFi
 
 HRESULT CWQDocument::GetMissingConnections(IWQMissingInfoRequest* request,
                                            ITOVConnectionInfos** connections) {
+    if (HRESULT hr = S_OK; faulted("GetMissingConnections", IID_IWQMissingInfo, connections, hr))
+        return hr;
     return guarded(IID_IWQMissingInfo, [&]() -> HRESULT {
         if (connections == nullptr) return E_POINTER;
         *connections = nullptr;

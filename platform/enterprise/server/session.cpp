@@ -2,6 +2,7 @@
 
 #include "com_support.h"
 #include "enterprise/repository_setting.h"
+#include "page_fault.h"
 #include "page_server.h"
 #include "repository_objects.h"
 #include "repository_reader.h"
@@ -82,6 +83,14 @@ void CEnterpriseSession::init(std::filesystem::path file, std::u16string_view to
 }
 
 HRESULT CEnterpriseSession::GetService(BSTR reserved, BSTR serviceName, IUnknown** service) {
+    if (service != nullptr && sameName(bstrText(serviceName), kReportFactoryService)) {
+        bool null = false;
+        const HRESULT hr = pageServerFault("GetService", IID_IEnterpriseSession, null);
+        if (FAILED(hr) || null) {
+            *service = nullptr;
+            return hr;
+        }
+    }
     return guarded(IID_IEnterpriseSession, [&]() -> HRESULT {
         if (service == nullptr) return E_POINTER;
         *service = nullptr;
