@@ -399,7 +399,8 @@ std::ostream& operator<<(std::ostream& out, const PageCase& c) {
 
 // A missing data interface sends the request to the Java server (which serves the same
 // values); the maximum's result and an empty answer to a question are not looked at; every
-// other fault fails the request with its code and a text that names the step.
+// other fault fails the request with its code and a text that names the step (a fault of the
+// rowset cursor with the record store's text, which reads it).
 const PageCase kPageCases[] = {
     {1, "GetService", "the session's \"WQReportFactory\" service", Fault::Failed, kInjected, false,
      "Page server: GetService failed."},
@@ -443,6 +444,12 @@ const PageCase kPageCases[] = {
      "createRowsetCursor no rowset cursor"},
     {8, "createRowsetCursor", "the rowset of the group path", Fault::Threw, E_FAIL, false,
      "GetValues unknown exception"},
+    {9, "rowset", "the rowset cursor's records, read into the data source's", Fault::Failed,
+     kInjected, false, "The operation failed."},
+    {9, "rowset", "the rowset cursor's records, read into the data source's", Fault::Null,
+     E_UNEXPECTED, false, "A cursor gave no record."},
+    {9, "rowset", "the rowset cursor's records, read into the data source's", Fault::Threw,
+     E_UNEXPECTED, false, "Unexpected failure."},
 };
 
 class PageServerFaults : public FaultTable, public testing::WithParamInterface<PageCase> {

@@ -221,6 +221,8 @@ HRESULT CWQDocument::createRowsetCursor(IWQRowsetRequest* request, ITOVGroupPath
         ATL::CComPtr<ITOVRecordStore> store = createObject<ITOVRecordStore>(CLSID_TOVRecordStore);
         const HRESULT hr = store->AppendRecords(records);
         if (FAILED(hr)) fail(hr, u"The records cannot be stored.");
+        if (const std::optional<StepFault> fault = faultAt("rowset"))
+            return faultyRowset(store, *fault, rowsetCursor);
         *rowsetCursor = store.Detach();
         return S_OK;
     });
