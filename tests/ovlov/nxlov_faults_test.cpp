@@ -11,10 +11,12 @@
 // made again reads the same records whatever a hung or replaced server did.
 #include <sqlite3.h>
 
+#include <functional>
 #include <ostream>
 
 #include "enterprise/repository_description.h"
 #include "nx_values_fixture.h"
+#include "sentinel.h"
 
 namespace {
 
@@ -134,6 +136,8 @@ protected:
         NXValuesTest::SetUp();
         {
             enterprise::RepositoryWriter writer(repositoryFile());
+            // The token as the data source sends it.
+            writer.addLogonToken(std::u16string(testsupport::kSentinelTokenW) + u"SERVER");
             enterprise::loadDescription(writer, kRepository, "faults");
         }
         writeData();
@@ -141,7 +145,6 @@ protected:
                   "repository " + repositoryFile().string() +
                       "\nrowset-size 3\nserver faults file=" + dataFile().string() + "\n");
         m_servers.emplace("JAVASERVER_STANDIN_SERVERS", (root() / "servers.txt").string());
-        m_watch.emplace("JAVASERVER_STANDIN_WATCH_HOST", "0");
     }
     void TearDown() override {
         ::unsetenv("OVPAGESERVER_FAULT");
@@ -152,7 +155,7 @@ protected:
         ATL::CComObject<CNXLOVDataSource>* object = nullptr;
         EXPECT_EQ(ATL::CComObject<CNXLOVDataSource>::CreateInstance(&object), S_OK);
         ATL::CComPtr<ILOVDataSource> made(object);
-        EXPECT_EQ(made->put_EnterpriseToken(ATL::CComBSTR(u"tok")), S_OK);
+        EXPECT_EQ(made->put_EnterpriseToken(ATL::CComBSTR(testsupport::kSentinelTokenW)), S_OK);
         EXPECT_EQ(made->put_Definition(ATL::CComVariant(cuid)), S_OK);
         return made;
     }
@@ -172,6 +175,24 @@ protected:
             outcome.readingError = std::move(read.error);
         }
         return outcome;
+    }
+
+    // A request that served the whole list.
+    void expectWhole(const Outcome& outcome, const std::vector<std::string>& values) {
+        EXPECT_EQ(outcome.values, S_OK) << outcome.valuesError << "\n" << log() << trace();
+        EXPECT_EQ(outcome.records, values);
+        EXPECT_EQ(outcome.reading, S_OK) << outcome.readingError;
+    }
+
+    // After a fault: the same data source, then the other one (whose session the fault may
+    // have taken), then a new data source of the list; released runs when the first is gone.
+    void expectLaterRequestsWork(ATL::CComPtr<ILOVDataSource>& target, const char16_t* cuid,
+                                 ILOVDataSource* other, const std::function<void()>& released) {
+        expectWhole(request(target, u"Value"), kValues);
+        target.Release();
+        released();
+        expectWhole(request(other, u"Name"), kOtherValues);
+        expectWhole(request(source(cuid), u"Value"), kValues);
     }
 
     // The operations of the stand-in's call record in order, the launcher's included.
@@ -203,7 +224,6 @@ private:
     }
 
     std::optional<ScopedEnv> m_servers;
-    std::optional<ScopedEnv> m_watch;
 };
 
 // ---- The Java-server path ----------------------------------------------------------------
@@ -289,17 +309,12 @@ protected:
 
 TEST_F(FaultTable, ACleanRequestMakesTheCallsOfTheTable) {
     ATL::CComPtr<ILOVDataSource> other = source(u"OtherLOV");
-    Outcome first = request(other, u"Name");
-    ASSERT_EQ(first.values, S_OK) << log();
-    EXPECT_EQ(first.records, kOtherValues);
+    expectWhole(request(other, u"Name"), kOtherValues);
     std::vector<std::string> calls = allCalls();
     ASSERT_EQ(calls.size(), 2u + kOtherRequestCalls);
 
     ATL::CComPtr<ILOVDataSource> target = source(u"FaultsLOV");
-    Outcome outcome = request(target, u"Value");
-    ASSERT_EQ(outcome.values, S_OK) << log();
-    EXPECT_EQ(outcome.records, kValues);
-    EXPECT_EQ(outcome.reading, S_OK);
+    expectWhole(request(target, u"Value"), kValues);
     // The launcher's two calls of the first request in the process, the request's own calls,
     // and the release's.
     const std::vector<std::string> all = allCalls();
@@ -319,11 +334,7 @@ TEST_P(JavaServerFaults, RecoversOrFailsClearlyAndLaterRequestsWork) {
     // The other list's session is opened before the fault (for the launcher's calls the
     // request under test must be the first of the process: the other list comes after).
     ATL::CComPtr<ILOVDataSource> other = source(u"OtherLOV");
-    if (c.index > 2) {
-        const Outcome before = request(other, u"Name");
-        ASSERT_EQ(before.values, S_OK) << log();
-        ASSERT_EQ(before.records, kOtherValues);
-    }
+    if (c.index > 2) expectWhole(request(other, u"Name"), kOtherValues);
 
     ATL::CComPtr<ILOVDataSource> target = source(u"FaultsLOV");
     const Outcome outcome = request(target, u"Value");
@@ -353,25 +364,10 @@ TEST_P(JavaServerFaults, RecoversOrFailsClearlyAndLaterRequestsWork) {
         EXPECT_NE(outcome.valuesError, "(none)");
     }
 
-    // The same data source, then the other one (whose session the fault may have taken).
-    const Outcome again = request(target, u"Value");
-    EXPECT_EQ(again.values, S_OK) << log();
-    EXPECT_EQ(again.records, kValues);
-    EXPECT_EQ(again.reading, S_OK);
-    target.Release();
-    if (c.index == 12) {
-        EXPECT_NE(
-            log().find("CNXLOVDataSource::FinalRelease() caught CORBA_COMM_FAILURE exception"),
-            std::string::npos);
-    }
-    const Outcome after = request(other, u"Name");
-    EXPECT_EQ(after.values, S_OK) << log();
-    EXPECT_EQ(after.records, kOtherValues);
-    EXPECT_EQ(after.reading, S_OK);
-    // A new data source of the list too.
-    const Outcome fresh = request(source(u"FaultsLOV"), u"Value");
-    EXPECT_EQ(fresh.values, S_OK) << log();
-    EXPECT_EQ(fresh.records, kValues);
+    const char* released = "CNXLOVDataSource::FinalRelease() caught CORBA_COMM_FAILURE exception";
+    expectLaterRequestsWork(target, u"FaultsLOV", other, [&] {
+        EXPECT_EQ(log().find(released) != std::string::npos, c.index == 12);
+    });
 }
 
 std::string javaCaseName(const testing::TestParamInfo<JavaCase>& info) {
@@ -469,9 +465,7 @@ protected:
 TEST_P(PageServerFaults, RecoversOrFailsClearlyAndLaterRequestsWork) {
     const PageCase& c = GetParam();
     ATL::CComPtr<ILOVDataSource> other = source(u"OtherLOV");
-    const Outcome before = request(other, u"Name");
-    ASSERT_EQ(before.values, S_OK) << log();
-    ASSERT_EQ(before.records, kOtherValues);
+    expectWhole(request(other, u"Name"), kOtherValues);
 
     ATL::CComPtr<ILOVDataSource> target = source(u"ScheduledLOV");
     ::setenv("OVPAGESERVER_FAULT", faultSetting(c).c_str(), 1);
@@ -489,16 +483,7 @@ TEST_P(PageServerFaults, RecoversOrFailsClearlyAndLaterRequestsWork) {
         EXPECT_TRUE(outcome.records.empty());
     }
 
-    const Outcome again = request(target, u"Value");
-    EXPECT_EQ(again.values, S_OK) << trace();
-    EXPECT_EQ(again.records, kValues);
-    target.Release();
-    const Outcome after = request(other, u"Name");
-    EXPECT_EQ(after.values, S_OK) << log();
-    EXPECT_EQ(after.records, kOtherValues);
-    const Outcome fresh = request(source(u"ScheduledLOV"), u"Value");
-    EXPECT_EQ(fresh.values, S_OK) << trace();
-    EXPECT_EQ(fresh.records, kValues);
+    expectLaterRequestsWork(target, u"ScheduledLOV", other, [] {});
 }
 
 std::string pageCaseName(const testing::TestParamInfo<PageCase>& info) {
