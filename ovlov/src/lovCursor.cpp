@@ -33,11 +33,12 @@ KTI_KTIjavaserver_JavaServer_var proxyOrRaise() {
 }
 
 // A CORBA exception of a refill, as a COM method must end: a lost server is noted for every
-// data source, the others are told as what they are.
-HRESULT corbaFailureOfRefill(const CORBA::Exception& e) {
+// data source (unless it was one that is already replaced), the others are told as what they
+// are.
+HRESULT corbaFailureOfRefill(const CORBA::Exception& e, bool serverIsCurrent) {
     const SWCharString reason = orb::reasonText(e);
     if (orb::isCommunicationFailure(e)) {
-        javaServerLost();
+        if (serverIsCurrent) javaServerLost();
         LogTrace(kSource, __LINE__, u"ClovCursor::MoveNext() caught CORBA_COMM_FAILURE exception",
                  1);
         return raiseLOVError(E_UNEXPECTED, CLSID_NXLOVDataSource, kLOVErrorSource,
@@ -103,7 +104,7 @@ HRESULT ClovCursor::MoveNext(VARIANT_BOOL* more) {
     try {
         hr = fetchNextRowset();
     } catch (const CORBA::Exception& e) {
-        return corbaFailureOfRefill(e);
+        return corbaFailureOfRefill(e, m_serverIsCurrent);
     } catch (const _com_error& e) {
         return reportComError(e);
     } catch (...) {
@@ -160,8 +161,20 @@ HRESULT ClovCursor::fetchNextRowset() {
     }
 }
 
-HRESULT ClovCursor::getNextRowset() {
+void ClovCursor::setSessionHandle(CORBA::Long handle) {
+    m_sessionHandle = handle;
+    m_server = currentJavaServerProxy();
+}
+
+KTI_KTIjavaserver_JavaServer_var ClovCursor::sessionServer() {
     KTI_KTIjavaserver_JavaServer_var proxy = proxyOrRaise();
+    if (CORBA::is_nil(m_server.in())) return proxy;
+    m_serverIsCurrent = m_server->_is_equivalent(proxy.in());
+    return KTI_KTIjavaserver_JavaServer::_duplicate(m_server.in());
+}
+
+HRESULT ClovCursor::getNextRowset() {
+    KTI_KTIjavaserver_JavaServer_var proxy = sessionServer();
     KTI_KTIovlov_SeqOctet_var rowset;
     KTI_KTIovlov_ErrorInfo_var err;
     CORBA::Boolean more = false;
@@ -221,7 +234,7 @@ HRESULT ClovCursor::serializeGroupPaths(ILOVContext* context, ILOVField* schemaR
 
 HRESULT ClovCursor::getDbSchema(ILOVField* schemaRoot, ILOVContext* context, ITOVStrings* names) {
     serializeGroupPaths(context, schemaRoot);
-    KTI_KTIjavaserver_JavaServer_var proxy = proxyOrRaise();
+    KTI_KTIjavaserver_JavaServer_var proxy = sessionServer();
     KTI_KTIovlov_SeqOctet_var schema;
     KTI_KTIovlov_ErrorInfo_var err;
     const CORBA::Long result = proxy->getDbSchema(m_sessionHandle, schema.out(), err.out());

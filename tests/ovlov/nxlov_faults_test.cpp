@@ -26,7 +26,8 @@ constexpr HRESULT kInjected = E_ACCESSDENIED;
 
 // Three lists on one server: the one each case asks (seven values, three rowsets of the
 // stand-in's rowset size 3), the same values as a scheduled list with a stored result (the
-// page server's), and another list asked before and after the fault.
+// page server's), and another list (four values, two rowsets) asked before and after the
+// fault.
 constexpr const char* kRepository = R"(
 lov FaultsLOV
 connection-kind 3
@@ -68,7 +69,7 @@ instance ScheduledLOV.run
 )";
 
 const std::vector<std::string> kValues = {"v1", "v2", "v3", "v4", "v5", "v6", "v7"};
-const std::vector<std::string> kOtherValues = {"o1", "o2"};
+const std::vector<std::string> kOtherValues = {"o1", "o2", "o3", "o4"};
 
 // The servant calls of the other list's request, made before the fault in the same server.
 constexpr int kOtherRequestCalls = 7;
@@ -123,6 +124,19 @@ Read readThrough(ITOVCursor* cursor) {
     }
 }
 
+// Records read before a failure: the first ones of the list, each once.
+void expectFirstOnes(const Read& read, const std::vector<std::string>& values) {
+    ASSERT_LE(read.records.size(), values.size());
+    EXPECT_EQ(read.records, std::vector<std::string>(
+                                values.begin(),
+                                values.begin() + static_cast<std::ptrdiff_t>(read.records.size())));
+    if (read.hr == S_OK) {
+        EXPECT_EQ(read.records, values);
+    } else {
+        EXPECT_FALSE(read.error.empty());
+    }
+}
+
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -160,14 +174,17 @@ protected:
         return made;
     }
 
-    // Every record of one request, with what it failed with.
-    Outcome request(ILOVDataSource* source, const char16_t* field) {
+    // Every record of one request, with what it failed with; between is run after GetValues,
+    // before the records are read.
+    Outcome request(ILOVDataSource* source, const char16_t* field,
+                    const std::function<void()>& between = {}) {
         Outcome outcome;
         const std::size_t lostBefore = occurrences(log(), kLost);
         ATL::CComPtr<ITOVCursor> cursor;
         outcome.values = source->GetValues(nullptr, namesOf({field}), &cursor);
         if (FAILED(outcome.values)) outcome.valuesError = errorDescription();
         outcome.attempts = 1 + static_cast<int>(occurrences(log(), kLost) - lostBefore);
+        if (between) between();
         if (cursor) {
             Read read = readThrough(cursor);
             outcome.records = std::move(read.records);
@@ -240,6 +257,9 @@ struct JavaCase {
     HRESULT reading = S_OK;       // the read's failure, S_OK when every record came
     std::size_t recordsRead = 7;  // records read before the read failed
     const char* error = "";       // how the error text of a failure begins
+    // Records that the other list's cursor, opened before the fault, reads after it (the
+    // rest of the four, when fewer, fail clearly).
+    std::size_t otherRecords = 4;
 };
 
 std::ostream& operator<<(std::ostream& out, const JavaCase& c) {
@@ -250,29 +270,34 @@ std::ostream& operator<<(std::ostream& out, const JavaCase& c) {
 // kill, of the same one after a hang: the launcher finds it still answering); a hang in the
 // launcher's set-up is waited out by its next try; a server killed in the launcher's set-up
 // fails the start (the launcher does not launch twice for one start); a refill that finds
-// the server gone fails the read after the records of the rowsets before it.
+// the server gone fails the read after the records of the rowsets before it. The other list's
+// cursor refills from the server its session is on: after a kill that server is gone, and
+// the read fails after the first rowset; after a hang it still answers.
 const JavaCase kJavaCases[] = {
     {1, "ping", "the launcher's first call to a new server", Fault::Killed, E_FAIL, 1, S_OK, 0,
-     "startJavaServer Fail to start Java Server"},
-    {1, "ping", "the launcher's first call to a new server", Fault::Hung, S_OK, 1, S_OK, 7, ""},
+     "startJavaServer Fail to start Java Server", 0},
+    {1, "ping", "the launcher's first call to a new server", Fault::Hung, S_OK, 1, S_OK, 7, "", 0},
     {2, "initSession", "the launcher's session with the server", Fault::Killed, E_FAIL, 1, S_OK, 0,
-     "startJavaServer Fail to start Java Server"},
-    {2, "initSession", "the launcher's session with the server", Fault::Hung, S_OK, 1, S_OK, 7, ""},
-    {3, "initializationEx", "the servant session", Fault::Killed, S_OK, 2, S_OK, 7, ""},
+     "startJavaServer Fail to start Java Server", 0},
+    {2, "initSession", "the launcher's session with the server", Fault::Hung, S_OK, 1, S_OK, 7, "",
+     0},
+    {3, "initializationEx", "the servant session", Fault::Killed, S_OK, 2, S_OK, 7, "", 3},
     {3, "initializationEx", "the servant session", Fault::Hung, S_OK, 2, S_OK, 7, ""},
-    {4, "getDbSchema", "the list's database", Fault::Killed, S_OK, 2, S_OK, 7, ""},
+    {4, "getDbSchema", "the list's database", Fault::Killed, S_OK, 2, S_OK, 7, "", 3},
     {4, "getDbSchema", "the list's database", Fault::Hung, S_OK, 2, S_OK, 7, ""},
     {5, "getConnectionInfosForMissingInfo", "logons still missing", Fault::Killed, S_OK, 2, S_OK, 7,
-     ""},
+     "", 3},
     {5, "getConnectionInfosForMissingInfo", "logons still missing", Fault::Hung, S_OK, 2, S_OK, 7,
      ""},
-    {6, "getParamsForMissingInfo", "parameters still missing", Fault::Killed, S_OK, 2, S_OK, 7, ""},
+    {6, "getParamsForMissingInfo", "parameters still missing", Fault::Killed, S_OK, 2, S_OK, 7, "",
+     3},
     {6, "getParamsForMissingInfo", "parameters still missing", Fault::Hung, S_OK, 2, S_OK, 7, ""},
-    {7, "setMaximumRecords", "the LOV maximum", Fault::Killed, S_OK, 2, S_OK, 7, ""},
+    {7, "setMaximumRecords", "the LOV maximum", Fault::Killed, S_OK, 2, S_OK, 7, "", 3},
     {7, "setMaximumRecords", "the LOV maximum", Fault::Hung, S_OK, 2, S_OK, 7, ""},
-    {8, "createRowsets", "the rowsets of the group paths", Fault::Killed, S_OK, 2, S_OK, 7, ""},
+    {8, "createRowsets", "the rowsets of the group paths", Fault::Killed, S_OK, 2, S_OK, 7, "", 3},
     {8, "createRowsets", "the rowsets of the group paths", Fault::Hung, S_OK, 2, S_OK, 7, ""},
-    {9, "getNextRowset", "the first rowset, inside GetValues", Fault::Killed, S_OK, 2, S_OK, 7, ""},
+    {9, "getNextRowset", "the first rowset, inside GetValues", Fault::Killed, S_OK, 2, S_OK, 7, "",
+     3},
     {9, "getNextRowset", "the first rowset, inside GetValues", Fault::Hung, S_OK, 2, S_OK, 7, ""},
     {10, "getNextRowset", "the second rowset, a refill in MoveNext", Fault::Killed, S_OK, 1,
      E_UNEXPECTED, 3, "getNextRowset  COMM_FAILURE"},
@@ -302,14 +327,16 @@ protected:
         const bool hung = c.fault == Fault::Hung;
         std::string text = "once " + onceFile() + "\n";
         if (c.index <= 2 || c.index == 12) return text + c.call + (hung ? " hang\n" : " crash\n");
+        // (The other list's refill comes before the request's own.)
         return text + (hung ? "hang-at " : "exit-at ") +
-               std::to_string(kOtherRequestCalls + c.index - 2) + "\n";
+               std::to_string(kOtherRequestCalls + c.index - 2 + (c.index >= 10 ? 1 : 0)) + "\n";
     }
 };
 
 TEST_F(FaultTable, ACleanRequestMakesTheCallsOfTheTable) {
     ATL::CComPtr<ILOVDataSource> other = source(u"OtherLOV");
-    expectWhole(request(other, u"Name"), kOtherValues);
+    ATL::CComPtr<ITOVCursor> otherCursor;
+    ASSERT_EQ(other->GetValues(nullptr, namesOf({u"Name"}), &otherCursor), S_OK) << log();
     std::vector<std::string> calls = allCalls();
     ASSERT_EQ(calls.size(), 2u + kOtherRequestCalls);
 
@@ -326,6 +353,7 @@ TEST_F(FaultTable, ACleanRequestMakesTheCallsOfTheTable) {
     for (const JavaCase& c : kJavaCases)
         if (static_cast<int>(table.size()) < c.index) table.push_back(c.call);
     EXPECT_EQ(made, table);
+    EXPECT_EQ(readAll(otherCursor), kOtherValues);
 }
 
 TEST_P(JavaServerFaults, RecoversOrFailsClearlyAndLaterRequestsWork) {
@@ -333,11 +361,23 @@ TEST_P(JavaServerFaults, RecoversOrFailsClearlyAndLaterRequestsWork) {
     script(faultScript(c));
     // The other list's session is opened before the fault (for the launcher's calls the
     // request under test must be the first of the process: the other list comes after).
+    // Its cursor, holding the first of its two rowsets, is read after the fault.
     ATL::CComPtr<ILOVDataSource> other = source(u"OtherLOV");
-    if (c.index > 2) expectWhole(request(other, u"Name"), kOtherValues);
+    ATL::CComPtr<ITOVCursor> otherCursor;
+    if (c.index > 2) {
+        ASSERT_EQ(other->GetValues(nullptr, namesOf({u"Name"}), &otherCursor), S_OK) << log();
+    }
 
+    // The other list's cursor is read while the request's own still holds its first rowset:
+    // it gives its own records, or fails clearly, never another session's.
     ATL::CComPtr<ILOVDataSource> target = source(u"FaultsLOV");
-    const Outcome outcome = request(target, u"Value");
+    const Outcome outcome = request(target, u"Value", [&] {
+        if (!otherCursor) return;
+        const Read read = readThrough(otherCursor);
+        expectFirstOnes(read, kOtherValues);
+        EXPECT_EQ(read.records.size(), c.otherRecords) << read.error;
+        otherCursor.Release();
+    });
     EXPECT_EQ(outcome.values, c.values) << outcome.valuesError << "\n" << log();
     EXPECT_EQ(outcome.attempts, c.attempts);
     EXPECT_EQ(outcome.reading, c.reading) << outcome.readingError;
@@ -349,16 +389,7 @@ TEST_P(JavaServerFaults, RecoversOrFailsClearlyAndLaterRequestsWork) {
     // Recovered: every record once, in order; failed: a clear code and text, and the records
     // read before the failure are the first ones, each once.
     if (SUCCEEDED(outcome.values)) {
-        ASSERT_LE(outcome.records.size(), kValues.size());
-        EXPECT_EQ(outcome.records,
-                  std::vector<std::string>(
-                      kValues.begin(),
-                      kValues.begin() + static_cast<std::ptrdiff_t>(outcome.records.size())));
-        if (outcome.reading == S_OK) {
-            EXPECT_EQ(outcome.records, kValues);
-        } else {
-            EXPECT_FALSE(outcome.readingError.empty());
-        }
+        expectFirstOnes({outcome.records, outcome.reading, outcome.readingError}, kValues);
     } else {
         EXPECT_TRUE(outcome.records.empty());
         EXPECT_NE(outcome.valuesError, "(none)");
