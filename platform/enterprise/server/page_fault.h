@@ -31,6 +31,17 @@ std::optional<StepFault> faultAt(std::string_view step);
 // the failure to answer; throws for "throw".
 HRESULT pageServerFault(std::string_view step, REFIID iid, bool& null);
 
+// A fault of the step: true when the step answers hr at once, its out pointer (when given)
+// set to null.
+template <class T>
+bool faulted(std::string_view step, REFIID iid, T** out, HRESULT& hr) {
+    bool null = false;
+    hr = pageServerFault(step, iid, null);
+    if (SUCCEEDED(hr) && !null) return false;
+    if (out != nullptr) *out = nullptr;
+    return true;
+}
+
 // The records of a rowset cursor, read through a cursor that acts out the fault.
 HRESULT faultyRowset(ITOVCursor* records, const StepFault& fault, ITOVCursor** out);
 

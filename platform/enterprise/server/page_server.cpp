@@ -50,17 +50,6 @@ std::size_t fieldIndex(const StoredResult& result, const std::u16string& name) {
     fail(E_INVALIDARG, u"The stored result has no field " + name + u".");
 }
 
-// A fault of the step (page_fault.h): true when the step answers hr at once, its out
-// pointer (when given) set to null.
-template <class T>
-bool faulted(std::string_view step, REFIID iid, T** out, HRESULT& hr) {
-    bool null = false;
-    hr = pageServerFault(step, iid, null);
-    if (SUCCEEDED(hr) && !null) return false;
-    if (out != nullptr) *out = nullptr;
-    return true;
-}
-
 }  // namespace
 
 bool cuidOfDocumentAddress(std::u16string_view address, std::u16string& cuid) {

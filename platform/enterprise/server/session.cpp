@@ -83,14 +83,9 @@ void CEnterpriseSession::init(std::filesystem::path file, std::u16string_view to
 }
 
 HRESULT CEnterpriseSession::GetService(BSTR reserved, BSTR serviceName, IUnknown** service) {
-    if (service != nullptr && sameName(bstrText(serviceName), kReportFactoryService)) {
-        bool null = false;
-        const HRESULT hr = pageServerFault("GetService", IID_IEnterpriseSession, null);
-        if (FAILED(hr) || null) {
-            *service = nullptr;
-            return hr;
-        }
-    }
+    if (HRESULT hr = S_OK; sameName(bstrText(serviceName), kReportFactoryService) &&
+                           faulted("GetService", IID_IEnterpriseSession, service, hr))
+        return hr;
     return guarded(IID_IEnterpriseSession, [&]() -> HRESULT {
         if (service == nullptr) return E_POINTER;
         *service = nullptr;
