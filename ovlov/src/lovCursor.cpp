@@ -85,6 +85,10 @@ HRESULT ClovCursor::MoveFirst() {
 HRESULT ClovCursor::MoveNext(VARIANT_BOOL* more) {
     if (more == nullptr) return E_POINTER;
     if (!m_store) return E_UNEXPECTED;
+    if (FAILED(m_lostRefillResult)) {
+        SetErrorInfo(0, m_lostRefill);
+        return m_lostRefillResult;
+    }
     HRESULT hr = m_store->MoveNext(more);
     if (FAILED(hr)) return hr;
     if (m_maximum > 0 && m_recordNumber >= m_maximum) {
@@ -104,7 +108,15 @@ HRESULT ClovCursor::MoveNext(VARIANT_BOOL* more) {
     try {
         hr = fetchNextRowset();
     } catch (const CORBA::Exception& e) {
-        return corbaFailureOfRefill(e, m_serverIsCurrent);
+        hr = corbaFailureOfRefill(e, m_serverIsCurrent);
+        // The servant may have handed out the rowset that did not arrive: where its rowsets
+        // go on is unknown, and every later move answers this failure.
+        if (orb::isCommunicationFailure(e)) {
+            m_lostRefillResult = hr;
+            GetErrorInfo(0, &m_lostRefill);
+            SetErrorInfo(0, m_lostRefill);
+        }
+        return hr;
     } catch (const _com_error& e) {
         return reportComError(e);
     } catch (...) {

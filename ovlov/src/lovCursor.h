@@ -78,4 +78,7 @@ private:
     // may have given it to another session.
     KTI_KTIjavaserver_JavaServer_var m_server;
     bool m_serverIsCurrent = true;
+    // The failure of a refill whose rowset may have been handed out without arriving.
+    ATL::CComPtr<IErrorInfo> m_lostRefill;
+    HRESULT m_lostRefillResult = S_OK;
 };

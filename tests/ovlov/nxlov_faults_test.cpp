@@ -109,15 +109,22 @@ struct Read {
     std::string error;
 };
 
+// Every record a host reads with MoveNext, trying once more after a failure, as a host may
+// (and reading on if that answers a record): the first failure is the read's.
 Read readThrough(ITOVCursor* cursor) {
     Read read;
+    bool retried = false;
     for (;;) {
         VARIANT_BOOL more = VARIANT_FALSE;
         const HRESULT hr = cursor->MoveNext(&more);
         if (FAILED(hr)) {
-            read.hr = hr;
-            read.error = errorDescription();
-            return read;
+            if (read.hr == S_OK) {
+                read.hr = hr;
+                read.error = errorDescription();
+            }
+            if (retried) return read;
+            retried = true;
+            continue;
         }
         if (more == VARIANT_FALSE) return read;
         read.records.push_back(currentValue(cursor));
@@ -270,7 +277,8 @@ std::ostream& operator<<(std::ostream& out, const JavaCase& c) {
 // kill, of the same one after a hang: the launcher finds it still answering); a hang in the
 // launcher's set-up is waited out by its next try; a server killed in the launcher's set-up
 // fails the start (the launcher does not launch twice for one start); a refill that finds
-// the server gone fails the read after the records of the rowsets before it. The other list's
+// the server gone, or hung after handing out its rowset, fails the read after the records of
+// the rowsets before it, and a host's next move answers that failure again. The other list's
 // cursor refills from the server its session is on: after a kill that server is gone, and
 // the read fails after the first rowset; after a hang it still answers.
 const JavaCase kJavaCases[] = {

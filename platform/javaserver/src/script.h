@@ -7,8 +7,9 @@
 //                                the process at once.
 //   exit-at <N>                  the N-th servant call (ovlov or DbDLL, counting from 1) ends
 //                                the process without a reply.
-//   hang-at <N>                  the N-th servant call gives no reply until the server is told
-//                                to shut down (at most a minute), as a server that hangs.
+//   hang-at <N>                  the N-th servant call does its work, then gives no reply until
+//                                the server is told to shut down (at most a minute), as a
+//                                server that hangs.
 //   once <path>                  exit-at, hang-at, crash, hang and delay act only while no file
 //                                is at path;
 //                                the stand-in makes it as it acts on them, so that the server
@@ -29,7 +30,8 @@
 //                   BAD_OPERATION, OBJECT_NOT_EXIST or NO_MEMORY (failures that are not
 //                   communication failures)
 //     crash         end the process at this call, without a reply
-//     hang          no reply until the server is told to shut down (at most a minute)
+//     hang          the work done, no reply until the server is told to shut down (at most
+//                   a minute)
 // The rules of one operation are used in their order, one per call; the last one that fits
 // stays in force. Quoted texts know the escapes \" \\ \n and \t.
 #pragma once

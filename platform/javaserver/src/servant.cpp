@@ -121,7 +121,11 @@ CORBA::WChar* emptyText() {
 
 }  // namespace
 
-// Counts a call as running for the idle time-out.
+// A hang of the call that runs on this thread: what the call log names it, empty for none.
+thread_local std::string t_hang;
+
+// Counts a call as running for the idle time-out. A hung call hangs when its work is done,
+// before its reply: the server has done what was asked, and the caller is not told.
 class StandInServant::CallScope {
 public:
     explicit CallScope(StandInServant& servant) : m_servant(servant) {
@@ -129,6 +133,11 @@ public:
         ++m_servant.m_activeCalls;
     }
     ~CallScope() {
+        if (!t_hang.empty()) {
+            std::string what;
+            what.swap(t_hang);
+            m_servant.hang(what);
+        }
         std::lock_guard lock(m_servant.m_mutex);
         --m_servant.m_activeCalls;
         m_servant.m_lastCall = std::chrono::steady_clock::now();
@@ -173,7 +182,7 @@ Rule StandInServant::enter(const char* operation, std::optional<std::int32_t> se
             ::_exit(kCrashExitCode);
         }
         if (m_script.hangAt() != 0 && s == m_script.hangAt() && m_script.claimFailure())
-            hang("hang-at " + std::to_string(s));
+            t_hang = "hang-at " + std::to_string(s);
     }
     if ((rule.crash || rule.hang || rule.delayMs) && !m_script.claimFailure()) {
         rule.crash = false;
@@ -184,7 +193,7 @@ Rule StandInServant::enter(const char* operation, std::optional<std::int32_t> se
         m_log.line(std::string("EXIT crash ") + operation);
         ::_exit(kCrashExitCode);
     }
-    if (rule.hang) hang(std::string("hang ") + operation);
+    if (rule.hang) t_hang = std::string("hang ") + operation;
     if (rule.delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(rule.delayMs));
     if (!rule.raise.empty()) raise(rule.raise);
     return rule;

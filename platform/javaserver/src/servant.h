@@ -230,7 +230,7 @@ public:
 private:
     class CallScope;
 
-    // Gives no reply until shutdownServer was called, or for a minute at most.
+    // Holds the reply back until shutdownServer was called, or for a minute at most.
     void hang(const std::string& what);
     // Records the call, applies exit-at, hang-at, crash, hang and delay, and gives the rule
     // to answer with.
