@@ -59,10 +59,12 @@ foreach(test ovlov_nxlov_values_test ovlov_nxlov_values_missinginfo_test
   endif()
 endforeach()
 
-# The fault table makes the stand-in's data file itself.
+# The fault table makes the stand-in's data file itself, and the digest of its logon.
 if(TARGET ovlov_nxlov_faults_test)
   find_package(SQLite3 REQUIRED)
   target_link_libraries(ovlov_nxlov_faults_test PRIVATE SQLite::SQLite3)
+  target_include_directories(ovlov_nxlov_faults_test PRIVATE
+                             ${PROJECT_SOURCE_DIR}/platform/enterprise/src)
 endif()
 
 # A module built from the LOV module's own entry points, start, stop and state, with two

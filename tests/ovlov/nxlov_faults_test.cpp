@@ -15,8 +15,10 @@
 #include <ostream>
 
 #include "enterprise/repository_description.h"
+#include "missinginfo_fixture.h"
 #include "nx_values_fixture.h"
 #include "sentinel.h"
+#include "sha256.h"
 
 namespace {
 
@@ -45,6 +47,14 @@ level OtherLOV.Name
   name Name
   table Others
   sort 1
+lov VaultLOV
+connection-kind 3
+connection-attributes Provider=SQLite;Server=vault
+file vault.tmp
+level VaultLOV.Value
+  name Value
+  table Items
+  sort 1
 lov ScheduledLOV
 connection-kind 3
 connection-attributes Provider=SQLite;Server=faults
@@ -67,6 +77,8 @@ instance ScheduledLOV.run
   row v6
   row v7
 )";
+
+constexpr const char* kUser = "fault-user";
 
 const std::vector<std::string> kValues = {"v1", "v2", "v3", "v4", "v5", "v6", "v7"};
 const std::vector<std::string> kOtherValues = {"o1", "o2", "o3", "o4"};
@@ -162,9 +174,13 @@ protected:
             enterprise::loadDescription(writer, kRepository, "faults");
         }
         writeData();
+        // The same data behind a logon.
         writeFile(root() / "servers.txt",
                   "repository " + repositoryFile().string() +
-                      "\nrowset-size 3\nserver faults file=" + dataFile().string() + "\n");
+                      "\nrowset-size 3\nserver faults file=" + dataFile().string() +
+                      "\nserver vault file=" + dataFile().string() + " user=" + kUser +
+                      " password-sha256=" +
+                      enterprise::detail::sha256Hex(testsupport::kSentinelPassword) + "\n");
         m_servers.emplace("JAVASERVER_STANDIN_SERVERS", (root() / "servers.txt").string());
     }
     void TearDown() override {
@@ -415,6 +431,51 @@ std::string javaCaseName(const testing::TestParamInfo<JavaCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, JavaServerFaults, testing::ValuesIn(kJavaCases), javaCaseName);
+
+// A request that answers a logon makes one call more, putConnectionInfosForMissingInfo
+// (after getConnectionInfosForMissingInfo): the answer goes to the new session as well.
+class LogonFaults : public FaultTable, public testing::WithParamInterface<Fault> {
+protected:
+    void SetUp() override {
+        FaultTable::SetUp();
+        if (GetParam() == Fault::Hung)
+            configtest::setRegistryString(HKEY_CURRENT_USER, u"Software\\Tolvane\\Suite 12.0\\VKQ",
+                                          u"CallTimeout", u"1000");
+    }
+};
+
+TEST_P(LogonFaults, TheAnsweredLogonReachesTheNewSession) {
+    script("once " + onceFile() + "\nputConnectionInfosForMissingInfo " +
+           (GetParam() == Fault::Hung ? "hang" : "crash") + "\n");
+    ATL::CComPtr<ILOVDataSource> target = source(u"VaultLOV");
+    EXPECT_EQ(request(target, u"Value").values, LOV_E_MISSING_INFO) << log();
+    ATL::CComPtr<IPromptGroups> groups;
+    ASSERT_EQ(target->GetMissingInfo(&groups), S_OK);
+    ASSERT_EQ(mitest::countOf(groups), 1);
+    ATL::CComPtr<IPromptGroup> logon = mitest::groupAt(groups, 0);
+    const std::u16string user = testsupport::widen(kUser);
+    ASSERT_EQ(
+        mitest::promptAt(logon, 3)->put_Values(mitest::valueList({mitest::discreteValue(user)})),
+        S_OK);
+    ASSERT_EQ(mitest::promptAt(logon, 4)->put_Values(
+                  mitest::valueList({mitest::discreteValue(testsupport::kSentinelPasswordW)})),
+              S_OK);
+    ASSERT_EQ(target->SetMissingInfo(groups), S_OK);
+
+    const Outcome outcome = request(target, u"Value");
+    EXPECT_EQ(outcome.values, S_OK) << outcome.valuesError << "\n" << log();
+    EXPECT_EQ(outcome.attempts, 2);
+    EXPECT_EQ(outcome.records, kValues);
+    EXPECT_EQ(calls("putConnectionInfosForMissingInfo").size(), 2u);
+    ATL::CComPtr<ILOVDataSource> other = source(u"OtherLOV");
+    expectLaterRequestsWork(target, u"FaultsLOV", other, [] {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LogonFaults, testing::Values(Fault::Killed, Fault::Hung),
+                         [](const testing::TestParamInfo<Fault>& info) {
+                             return std::string("putConnectionInfosForMissingInfo_") +
+                                    faultName(info.param);
+                         });
 
 // ---- The page-server path ----------------------------------------------------------------
 
