@@ -55,6 +55,14 @@ level VaultLOV.Value
   name Value
   table Items
   sort 1
+lov ParamLOV
+connection-kind 3
+connection-attributes Provider=SQLite;Server=params
+file params.tmp
+level ParamLOV.Value
+  name Value
+  table Items
+  sort 1
 lov ScheduledLOV
 connection-kind 3
 connection-attributes Provider=SQLite;Server=faults
@@ -180,7 +188,8 @@ protected:
                       "\nrowset-size 3\nserver faults file=" + dataFile().string() +
                       "\nserver vault file=" + dataFile().string() + " user=" + kUser +
                       " password-sha256=" +
-                      enterprise::detail::sha256Hex(testsupport::kSentinelPassword) + "\n");
+                      enterprise::detail::sha256Hex(testsupport::kSentinelPassword) +
+                      "\nserver params file=" + (root() / "params.db").string() + "\n");
         m_servers.emplace("JAVASERVER_STANDIN_SERVERS", (root() / "servers.txt").string());
     }
     void TearDown() override {
@@ -254,11 +263,23 @@ protected:
 
 private:
     void writeData() {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(dataFile().c_str(), &db), SQLITE_OK);
         std::string sql = "CREATE TABLE Items (Value TEXT); CREATE TABLE Others (Name TEXT);";
         for (const std::string& v : kValues) sql += "INSERT INTO Items VALUES ('" + v + "');";
         for (const std::string& v : kOtherValues) sql += "INSERT INTO Others VALUES ('" + v + "');";
+        writeSql(dataFile(), sql);
+        // The same values of one kind, beside one of another; the kind is a parameter.
+        sql =
+            "CREATE TABLE Items (Value TEXT, Kind TEXT);"
+            "CREATE TABLE ovlov_parameters (name TEXT, description TEXT, column_name TEXT);"
+            "INSERT INTO ovlov_parameters VALUES ('Kind', 'Kind of the values', 'Kind');"
+            "INSERT INTO Items VALUES ('x1', 'other');";
+        for (const std::string& v : kValues)
+            sql += "INSERT INTO Items VALUES ('" + v + "', 'one');";
+        writeSql(root() / "params.db", sql);
+    }
+    static void writeSql(const std::filesystem::path& file, const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }
@@ -432,49 +453,67 @@ std::string javaCaseName(const testing::TestParamInfo<JavaCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Table, JavaServerFaults, testing::ValuesIn(kJavaCases), javaCaseName);
 
-// A request that answers a logon makes one call more, putConnectionInfosForMissingInfo
-// (after getConnectionInfosForMissingInfo): the answer goes to the new session as well.
-class LogonFaults : public FaultTable, public testing::WithParamInterface<Fault> {
+// A request that answers a logon, or a parameter, makes one call more after the question of
+// what is still missing: the answer goes to the new session as well.
+struct AnswerCase {
+    const char* call;
+    const char16_t* list;
+    Fault fault;
+};
+
+class AnswerFaults : public FaultTable, public testing::WithParamInterface<AnswerCase> {
 protected:
     void SetUp() override {
         FaultTable::SetUp();
-        if (GetParam() == Fault::Hung)
+        if (GetParam().fault == Fault::Hung)
             configtest::setRegistryString(HKEY_CURRENT_USER, u"Software\\Tolvane\\Suite 12.0\\VKQ",
                                           u"CallTimeout", u"1000");
     }
+    // The host's answers: the logon's user and password, or the parameter's value.
+    static void answer(IPromptGroup* group, bool logon) {
+        const auto put = [&](LONG index, const std::u16string& value) {
+            ASSERT_EQ(mitest::promptAt(group, index)
+                          ->put_Values(mitest::valueList({mitest::discreteValue(value)})),
+                      S_OK);
+        };
+        if (!logon) return put(0, u"one");
+        put(3, testsupport::widen(kUser));
+        put(4, testsupport::kSentinelPasswordW);
+    }
 };
 
-TEST_P(LogonFaults, TheAnsweredLogonReachesTheNewSession) {
-    script("once " + onceFile() + "\nputConnectionInfosForMissingInfo " +
-           (GetParam() == Fault::Hung ? "hang" : "crash") + "\n");
-    ATL::CComPtr<ILOVDataSource> target = source(u"VaultLOV");
+TEST_P(AnswerFaults, TheAnswerReachesTheNewSession) {
+    const AnswerCase& c = GetParam();
+    script("once " + onceFile() + "\n" + c.call +
+           (c.fault == Fault::Hung ? " hang\n" : " crash\n"));
+    ATL::CComPtr<ILOVDataSource> target = source(c.list);
     EXPECT_EQ(request(target, u"Value").values, LOV_E_MISSING_INFO) << log();
     ATL::CComPtr<IPromptGroups> groups;
     ASSERT_EQ(target->GetMissingInfo(&groups), S_OK);
     ASSERT_EQ(mitest::countOf(groups), 1);
-    ATL::CComPtr<IPromptGroup> logon = mitest::groupAt(groups, 0);
-    const std::u16string user = testsupport::widen(kUser);
-    ASSERT_EQ(
-        mitest::promptAt(logon, 3)->put_Values(mitest::valueList({mitest::discreteValue(user)})),
-        S_OK);
-    ASSERT_EQ(mitest::promptAt(logon, 4)->put_Values(
-                  mitest::valueList({mitest::discreteValue(testsupport::kSentinelPasswordW)})),
-              S_OK);
+    answer(mitest::groupAt(groups, 0), std::string(c.call).find("Connection") != std::string::npos);
     ASSERT_EQ(target->SetMissingInfo(groups), S_OK);
 
     const Outcome outcome = request(target, u"Value");
     EXPECT_EQ(outcome.values, S_OK) << outcome.valuesError << "\n" << log();
     EXPECT_EQ(outcome.attempts, 2);
     EXPECT_EQ(outcome.records, kValues);
-    EXPECT_EQ(calls("putConnectionInfosForMissingInfo").size(), 2u);
+    EXPECT_EQ(calls(c.call).size(), 2u);
     ATL::CComPtr<ILOVDataSource> other = source(u"OtherLOV");
     expectLaterRequestsWork(target, u"FaultsLOV", other, [] {});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LogonFaults, testing::Values(Fault::Killed, Fault::Hung),
-                         [](const testing::TestParamInfo<Fault>& info) {
-                             return std::string("putConnectionInfosForMissingInfo_") +
-                                    faultName(info.param);
+const AnswerCase kAnswerCases[] = {
+    {"putConnectionInfosForMissingInfo", u"VaultLOV", Fault::Killed},
+    {"putConnectionInfosForMissingInfo", u"VaultLOV", Fault::Hung},
+    {"putParamValuesForMissingInfo", u"ParamLOV", Fault::Killed},
+    {"putParamValuesForMissingInfo", u"ParamLOV", Fault::Hung},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, AnswerFaults, testing::ValuesIn(kAnswerCases),
+                         [](const testing::TestParamInfo<AnswerCase>& info) {
+                             return std::string(info.param.call) + "_" +
+                                    faultName(info.param.fault);
                          });
 
 // ---- The page-server path ----------------------------------------------------------------
