@@ -287,6 +287,19 @@ private:
     std::optional<ScopedEnv> m_servers;
 };
 
+// The fixture of a table: a case whose server hangs gets a call time-out of one second (the
+// ORB reads its time-outs when it starts: before the first request).
+template <class Case>
+class FaultCases : public FaultTable, public testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override {
+        FaultTable::SetUp();
+        if (this->GetParam().fault == Fault::Hung)
+            configtest::setRegistryString(HKEY_CURRENT_USER, u"Software\\Tolvane\\Suite 12.0\\VKQ",
+                                          u"CallTimeout", u"1000");
+    }
+};
+
 // ---- The Java-server path ----------------------------------------------------------------
 
 // One row: the call of a clean request (its index in the call record of a request that is
@@ -356,16 +369,8 @@ const JavaCase kJavaCases[] = {
     {12, "terminationEx", "the data source's release", Fault::Hung, S_OK, 1, S_OK, 7, ""},
 };
 
-class JavaServerFaults : public FaultTable, public testing::WithParamInterface<JavaCase> {
+class JavaServerFaults : public FaultCases<JavaCase> {
 protected:
-    void SetUp() override {
-        FaultTable::SetUp();
-        // The ORB reads its time-outs when it starts: before the first request.
-        if (GetParam().fault == Fault::Hung)
-            configtest::setRegistryString(HKEY_CURRENT_USER, u"Software\\Tolvane\\Suite 12.0\\VKQ",
-                                          u"CallTimeout", u"1000");
-    }
-
     // The script that puts the fault at the call: the launcher's calls and terminationEx by
     // their operation, the servant's calls of the request by their number in the server.
     std::string faultScript(const JavaCase& c) const {
@@ -461,14 +466,8 @@ struct AnswerCase {
     Fault fault;
 };
 
-class AnswerFaults : public FaultTable, public testing::WithParamInterface<AnswerCase> {
+class AnswerFaults : public FaultCases<AnswerCase> {
 protected:
-    void SetUp() override {
-        FaultTable::SetUp();
-        if (GetParam().fault == Fault::Hung)
-            configtest::setRegistryString(HKEY_CURRENT_USER, u"Software\\Tolvane\\Suite 12.0\\VKQ",
-                                          u"CallTimeout", u"1000");
-    }
     // The host's answers: the logon's user and password, or the parameter's value.
     static void answer(IPromptGroup* group, bool logon) {
         const auto put = [&](LONG index, const std::u16string& value) {
@@ -587,7 +586,7 @@ const PageCase kPageCases[] = {
      E_UNEXPECTED, false, "Unexpected failure."},
 };
 
-class PageServerFaults : public FaultTable, public testing::WithParamInterface<PageCase> {
+class PageServerFaults : public FaultCases<PageCase> {
 protected:
     static std::string faultSetting(const PageCase& c) {
         std::string fault = "throw";
