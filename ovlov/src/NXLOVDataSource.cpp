@@ -320,7 +320,10 @@ HRESULT CNXLOVDataSource::GetValues(ILOVContext* context, ITOVStrings* names, IT
         return E_OUTOFMEMORY;
     } catch (...) {
         VEVID_TRACE(u"NXLOV: Unknown exception from GetValues().");
-        return E_FAIL;
+        // Said in an error object of its own, so that none an earlier call left reads as
+        // this failure's.
+        return raiseLOVError(E_FAIL, CLSID_NXLOVDataSource, kLOVErrorSource, u"GetValues",
+                             u"unknown exception");
     }
 }
 

@@ -104,11 +104,18 @@ bool CNXLOVDataSource::openWQDocument() {
     raiseIfFailed(
         m_spSession->GetService(ATL::CComBSTR(u""), ATL::CComBSTR(u"WQReportFactory"), &service));
     ATL::CComQIPtr<IWQReportFactory> factory(service);
-    if (!factory) return false;
+    if (!factory) {
+        raiseLOVError(E_UNEXPECTED, CLSID_NXLOVDataSource, kLOVErrorSource, u"GetService",
+                      u"WQReportFactory is no report factory");
+        return false;
+    }
     ATL::CComVariant uri(documentAddress(cuid));
     raiseIfFailed(factory->OpenDocument(uri, &m_pDoc), factory, IID_IWQReportFactory);
-    if (!m_pDoc)
-        raiseFixedCode(E_POINTER, kSource, __LINE__, u"NULL Document Pointer@getValuesFromWQ");
+    if (!m_pDoc) {
+        LogTrace(kSource, __LINE__, u"NULL Document Pointer@getValuesFromWQ", 1);
+        raiseIfFailed(raiseLOVError(E_POINTER, CLSID_NXLOVDataSource, kLOVErrorSource,
+                                    u"OpenDocument", u"no document"));
+    }
 
     // The first document of the process is kept until the module's clean-up. It is read and
     // written only under the module lock, which a clean-up holds while it releases it.
@@ -123,7 +130,7 @@ HRESULT CNXLOVDataSource::getValuesFromWQ(ILOVContext* context, ITOVStrings* nam
     HRESULT result = S_OK;
     try {
         // A service that is not the page server's report factory ends the request at once,
-        // leaving the thread's error object as it is.
+        // with the error object that says so.
         if (!m_pDoc && !openWQDocument()) return E_UNEXPECTED;
         ATL::CComPtr<DataInterface> data;
         if (FAILED(m_pDoc->QueryInterface(IID_DataInterface, reinterpret_cast<void**>(&data))) ||
@@ -157,10 +164,14 @@ HRESULT CNXLOVDataSource::getValuesFromWQ(ILOVContext* context, ITOVStrings* nam
         if (connections) cursor->putResolvedConnectionInfoToWQ(connections);
 
         VEVID_TRACE(u"NXLOV: start to initialize rowset cursor.");
-        const HRESULT hr = comBoundary([&] {
+        // Only the error convention's exception is the set-up's result; any other leaves for
+        // GetValues' handler, as from every other step.
+        HRESULT hr = S_OK;
+        try {
             cursor->initRowset();
-            return S_OK;
-        });
+        } catch (const _com_error& e) {
+            hr = reportComError(e);
+        }
         if (SUCCEEDED(hr)) {
             VEVID_TRACE(u"NXLOV: initialize rowset cursor successfully.");
             *out = cursorRef.Detach();

@@ -34,11 +34,12 @@ KTI_KTIjavaserver_JavaServer_var proxyOrRaise() {
 }
 
 // A CORBA exception of a refill, as a COM method must end: a lost server is noted for every
-// data source, the others are told as what they are.
-HRESULT corbaFailureOfRefill(const CORBA::Exception& e) {
+// data source (unless it was one that is already replaced), the others are told as what they
+// are.
+HRESULT corbaFailureOfRefill(const CORBA::Exception& e, bool serverIsCurrent) {
     const SWCharString reason = orb::reasonText(e);
     if (orb::isCommunicationFailure(e)) {
-        javaServerLost();
+        if (serverIsCurrent) javaServerLost();
         LogTrace(kSource, __LINE__, u"ClovCursor::MoveNext() caught CORBA_COMM_FAILURE exception",
                  1);
         return raiseLOVError(E_UNEXPECTED, CLSID_NXLOVDataSource, kLOVErrorSource,
@@ -86,6 +87,10 @@ HRESULT ClovCursor::MoveFirst() {
 HRESULT ClovCursor::MoveNext(VARIANT_BOOL* more) {
     if (more == nullptr) return lovargs::out(more, u"ClovCursor::MoveNext");
     if (!m_store) return E_UNEXPECTED;
+    if (FAILED(m_lostRefillResult)) {
+        SetErrorInfo(0, m_lostRefill);
+        return m_lostRefillResult;
+    }
     HRESULT hr = m_store->MoveNext(more);
     if (FAILED(hr)) return hr;
     if (m_maximum > 0 && m_recordNumber >= m_maximum) {
@@ -105,7 +110,15 @@ HRESULT ClovCursor::MoveNext(VARIANT_BOOL* more) {
     try {
         hr = fetchNextRowset();
     } catch (const CORBA::Exception& e) {
-        return corbaFailureOfRefill(e);
+        hr = corbaFailureOfRefill(e, m_serverIsCurrent);
+        // The servant may have handed out the rowset that did not arrive: where its rowsets
+        // go on is unknown, and every later move answers this failure.
+        if (orb::isCommunicationFailure(e)) {
+            m_lostRefillResult = hr;
+            GetErrorInfo(0, &m_lostRefill);
+            SetErrorInfo(0, m_lostRefill);
+        }
+        return hr;
     } catch (const _com_error& e) {
         return reportComError(e);
     } catch (...) {
@@ -162,8 +175,20 @@ HRESULT ClovCursor::fetchNextRowset() {
     }
 }
 
-HRESULT ClovCursor::getNextRowset() {
+void ClovCursor::setSessionHandle(CORBA::Long handle) {
+    m_sessionHandle = handle;
+    m_server = currentJavaServerProxy();
+}
+
+KTI_KTIjavaserver_JavaServer_var ClovCursor::sessionServer() {
     KTI_KTIjavaserver_JavaServer_var proxy = proxyOrRaise();
+    if (CORBA::is_nil(m_server.in())) return proxy;
+    m_serverIsCurrent = m_server->_is_equivalent(proxy.in());
+    return KTI_KTIjavaserver_JavaServer::_duplicate(m_server.in());
+}
+
+HRESULT ClovCursor::getNextRowset() {
+    KTI_KTIjavaserver_JavaServer_var proxy = sessionServer();
     KTI_KTIovlov_SeqOctet_var rowset;
     KTI_KTIovlov_ErrorInfo_var err;
     CORBA::Boolean more = false;
@@ -223,7 +248,7 @@ HRESULT ClovCursor::serializeGroupPaths(ILOVContext* context, ILOVField* schemaR
 
 HRESULT ClovCursor::getDbSchema(ILOVField* schemaRoot, ILOVContext* context, ITOVStrings* names) {
     serializeGroupPaths(context, schemaRoot);
-    KTI_KTIjavaserver_JavaServer_var proxy = proxyOrRaise();
+    KTI_KTIjavaserver_JavaServer_var proxy = sessionServer();
     KTI_KTIovlov_SeqOctet_var schema;
     KTI_KTIovlov_ErrorInfo_var err;
     const CORBA::Long result = proxy->getDbSchema(m_sessionHandle, schema.out(), err.out());

@@ -42,8 +42,8 @@ public:
     HRESULT get_CurrentRecordNumber(LONG* number) override;
     HRESULT get_IsEOF(VARIANT_BOOL* eof) override;
 
-    // For the data source.
-    void setSessionHandle(CORBA::Long handle) { m_sessionHandle = handle; }
+    // For the data source: its session, which lives on the Java server that runs now.
+    void setSessionHandle(CORBA::Long handle);
     void setMaximum(const LONG& maximum) { m_maximum = maximum; }
     KTI_KTIovlov_SeqXMLGroupPaths* groupPaths() { return &m_groupPaths; }
     KTI_KTIovlov_SeqOctet* rowsetMeta() { return &m_rowsetMeta; }
@@ -61,6 +61,8 @@ public:
     static void appendBatches(ITOVIndexedCollection* batches, ITOVRecordStore* store);
 
 private:
+    // The server of the session; E_POINTER (after the trace) once the module has none.
+    KTI_KTIjavaserver_JavaServer_var sessionServer();
     HRESULT fetchNextRowset();
     HRESULT serializeGroupPaths(ILOVContext* context, ILOVField* schemaRoot);
 
@@ -72,4 +74,11 @@ private:
     KTI_KTIovlov_SeqOctet m_rowsetMeta;
     LONG m_maximum = 0;
     CORBA::Long m_sessionHandle = 0;
+    // A handle means a session only on the server that gave it: a server started since then
+    // may have given it to another session.
+    KTI_KTIjavaserver_JavaServer_var m_server;
+    bool m_serverIsCurrent = true;
+    // The failure of a refill whose rowset may have been handed out without arriving.
+    ATL::CComPtr<IErrorInfo> m_lostRefill;
+    HRESULT m_lostRefillResult = S_OK;
 };

@@ -149,6 +149,9 @@ void CLovCursor2::initRowset() {
             raiseIfFailed(hr, m_dataInterface, IID_DataInterface);
         }
         VEVID_TRACE(u"NXLOV: after createRowsetCursor.");
+        if (!rowset)
+            raiseIfFailed(raiseLOVError(E_POINTER, CLSID_NXLOVDataSource, kLOVErrorSource,
+                                        u"createRowsetCursor", u"no rowset cursor"));
         raiseIfFailed(m_store->AppendRecords(rowset));
     }
     m_positionInBatch = 0;
@@ -171,7 +174,8 @@ HRESULT CLovCursor2::missingInfoQuestion(ATL::CComPtr<IWQMissingInfo>& missing,
         FAILED(m_dataInterface->QueryInterface(IID_IWQMissingInfo,
                                                reinterpret_cast<void**>(&missing))) ||
         !missing)
-        return E_UNEXPECTED;
+        return raiseLOVError(E_UNEXPECTED, CLSID_NXLOVDataSource, kLOVErrorSource,
+                             u"IWQMissingInfo", u"not offered by the document");
     HRESULT hr = CoCreateInstance(CLSID_WQMissingInfoRequest, nullptr, CLSCTX_ALL,
                                   IID_IWQMissingInfoRequest, reinterpret_cast<void**>(&question));
     if (FAILED(hr)) return hr;

@@ -58,7 +58,8 @@ TEST(StandInScript, DirectivesAndAnErrorTree) {
     Script script;
     std::string error;
     ASSERT_TRUE(Script::parse(
-        "ior dead\nexit-at 4\n"
+        "ior dead\nexit-at 4\nhang-at 6\n"
+        "terminationEx hang\n"
         "createRowsets err=4097:\"Anmeldung \\\"DB\\\" fehlt\"{-1:\"in\"{7},3:\"b\"} crash\n"
         "getNextRowset outsize=3\n"
         "ping raise=NO_PERMISSION\n",
@@ -66,6 +67,8 @@ TEST(StandInScript, DirectivesAndAnErrorTree) {
         << error;
     EXPECT_EQ(script.iorMode(), standin::IorMode::Dead);
     EXPECT_EQ(script.exitAt(), 4u);
+    EXPECT_EQ(script.hangAt(), 6u);
+    EXPECT_TRUE(script.next("terminationEx", 1).hang);
     Rule rule = script.next("createRowsets", std::nullopt);
     EXPECT_TRUE(rule.crash);
     EXPECT_EQ(rule.err.code, 4097);
@@ -82,7 +85,7 @@ TEST(StandInScript, DirectivesAndAnErrorTree) {
 
 TEST(StandInScript, TextThatIsNoScriptNamesItsLine) {
     for (const char* text : {"getNextRowset more=2", "getNextRowset result=x", "ior maybe",
-                             "exit-at 0", "createRowsets err=1:\"open", "getNextRowset out=\"a",
+                             "exit-at 0", "hang-at -1", "createRowsets err=1:\"open", "getNextRowset out=\"a",
                              "createRowsets err=1{2", "get-Next result=1", "getNextRowset bogus=1",
                              "getNextRowset outhex=abc", "ping raise=TRANSIENT"}) {
         Script script;

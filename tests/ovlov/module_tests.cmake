@@ -52,13 +52,21 @@ endif()
 # The value requests run against the stand-in Java server.
 foreach(test ovlov_nxlov_values_test ovlov_nxlov_values_missinginfo_test
              ovlov_nxlov_pageserver_cursor_test ovlov_nxlov_pageserver_values_test
-             ovlov_nxlov_load_test ovlov_com_bad_input_cursor_test)
+             ovlov_nxlov_load_test ovlov_com_bad_input_cursor_test ovlov_nxlov_faults_test)
   if(TARGET ${test})
     add_dependencies(${test} javaserver_standin)
     target_compile_definitions(${test} PRIVATE OVLOV_STANDIN_JAVA_DIR="${OVLOV_STANDIN_JAVA_DIR}"
                                DEMO_REPOSITORY="${PROJECT_SOURCE_DIR}/scripts/demo-repository.txt")
   endif()
 endforeach()
+
+# The fault table makes the stand-in's data file itself, and the digest of its logon.
+if(TARGET ovlov_nxlov_faults_test)
+  find_package(SQLite3 REQUIRED)
+  target_link_libraries(ovlov_nxlov_faults_test PRIVATE SQLite::SQLite3)
+  target_include_directories(ovlov_nxlov_faults_test PRIVATE
+                             ${PROJECT_SOURCE_DIR}/platform/enterprise/src)
+endif()
 
 # A module built from the LOV module's own entry points, start, stop and state, with two
 # entry points more that put a document into its kept page-server document and start its

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "page_fault.h"
 #include "repository_reader.h"
 #include "vevid/tracer.h"
 #include "win32/text.h"
@@ -80,6 +81,7 @@ bool cuidOfDocumentAddress(std::u16string_view address, std::u16string& cuid) {
 // ---- CWQReportFactory -----------------------------------------------------------------------
 
 HRESULT CWQReportFactory::OpenDocument(VARIANT uri, IUnknown** document) {
+    if (HRESULT hr = S_OK; faulted("OpenDocument", IID_IWQReportFactory, document, hr)) return hr;
     return guarded(IID_IWQReportFactory, [&]() -> HRESULT {
         if (document == nullptr) return E_POINTER;
         *document = nullptr;
@@ -104,6 +106,9 @@ HRESULT CWQReportFactory::OpenDocument(VARIANT uri, IUnknown** document) {
 HRESULT CWQDocument::queryData(void* pv, REFIID riid, LPVOID* ppv, DWORD_PTR) {
     auto* self = static_cast<CWQDocument*>(pv);
     *ppv = nullptr;
+    const bool data = InlineIsEqualGUID(riid, IID_DataInterface);
+    if (HRESULT hr = S_OK; faulted(data ? "DataInterface" : "IWQMissingInfo", riid, ppv, hr))
+        return FAILED(hr) ? hr : S_OK;
     if (!self->m_result) return E_NOINTERFACE;
     IUnknown* unknown = nullptr;
     if (InlineIsEqualGUID(riid, IID_DataInterface))
@@ -122,6 +127,8 @@ HRESULT CWQDocument::InterfaceSupportsErrorInfo(REFIID riid) {
 }
 
 HRESULT CWQDocument::SetMaximumRecords(LONG maximum) {
+    if (HRESULT hr = S_OK; faulted<void>("SetMaximumRecords", IID_DataInterface, nullptr, hr))
+        return hr;
     if (maximum < 0)
         return setError(E_INVALIDARG, IID_DataInterface, u"A maximum is not negative.");
     ObjectLock lock(this);
@@ -132,6 +139,8 @@ HRESULT CWQDocument::SetMaximumRecords(LONG maximum) {
 HRESULT CWQDocument::createRowsetCursor(IWQRowsetRequest* request, ITOVGroupPath* groupPath,
                                         ITOVRowsetMetadata* resultFields,
                                         ITOVCursor** rowsetCursor) {
+    if (HRESULT hr = S_OK; faulted("createRowsetCursor", IID_DataInterface, rowsetCursor, hr))
+        return hr;
     return guarded(IID_DataInterface, [&]() -> HRESULT {
         if (rowsetCursor == nullptr) return E_POINTER;
         *rowsetCursor = nullptr;
@@ -201,12 +210,16 @@ HRESULT CWQDocument::createRowsetCursor(IWQRowsetRequest* request, ITOVGroupPath
         ATL::CComPtr<ITOVRecordStore> store = createObject<ITOVRecordStore>(CLSID_TOVRecordStore);
         const HRESULT hr = store->AppendRecords(records);
         if (FAILED(hr)) fail(hr, u"The records cannot be stored.");
+        if (const std::optional<StepFault> fault = faultAt("rowset"))
+            return faultyRowset(store, *fault, rowsetCursor);
         *rowsetCursor = store.Detach();
         return S_OK;
     });
 }
 
 HRESULT CWQDocument::GetMissingParameters(IWQMissingInfoRequest* request, ITOVFields** fields) {
+    if (HRESULT hr = S_OK; faulted("GetMissingParameters", IID_IWQMissingInfo, fields, hr))
+        return hr;
     return guarded(IID_IWQMissingInfo, [&]() -> HRESULT {
         if (fields == nullptr) return E_POINTER;
         *fields = nullptr;
@@ -218,6 +231,8 @@ HRESULT CWQDocument::GetMissingParameters(IWQMissingInfoRequest* request, ITOVFi
 
 HRESULT CWQDocument::GetMissingConnections(IWQMissingInfoRequest* request,
                                            ITOVConnectionInfos** connections) {
+    if (HRESULT hr = S_OK; faulted("GetMissingConnections", IID_IWQMissingInfo, connections, hr))
+        return hr;
     return guarded(IID_IWQMissingInfo, [&]() -> HRESULT {
         if (connections == nullptr) return E_POINTER;
         *connections = nullptr;

@@ -2,6 +2,7 @@
 
 #include "com_support.h"
 #include "enterprise/repository_setting.h"
+#include "page_fault.h"
 #include "page_server.h"
 #include "repository_objects.h"
 #include "repository_reader.h"
@@ -82,6 +83,9 @@ void CEnterpriseSession::init(std::filesystem::path file, std::u16string_view to
 }
 
 HRESULT CEnterpriseSession::GetService(BSTR reserved, BSTR serviceName, IUnknown** service) {
+    if (HRESULT hr = S_OK; sameName(bstrText(serviceName), kReportFactoryService) &&
+                           faulted("GetService", IID_IEnterpriseSession, service, hr))
+        return hr;
     return guarded(IID_IEnterpriseSession, [&]() -> HRESULT {
         if (service == nullptr) return E_POINTER;
         *service = nullptr;

@@ -135,6 +135,10 @@ bool parseRuleOption(const std::string& token, Rule& rule) {
         rule.crash = true;
         return true;
     }
+    if (token == "hang") {
+        rule.hang = true;
+        return true;
+    }
     std::size_t eq = token.find('=');
     if (eq == std::string::npos) return false;
     std::string_view key(token.data(), eq);
@@ -208,6 +212,7 @@ bool Script::parse(std::string_view text, Script& script, std::string& error) {
     script.m_used.clear();
     script.m_iorMode = IorMode::Normal;
     script.m_exitAt = 0;
+    script.m_hangAt = 0;
     script.m_oncePath.clear();
     std::size_t lineNumber = 0;
     std::size_t start = 0;
@@ -239,10 +244,11 @@ bool Script::parse(std::string_view text, Script& script, std::string& error) {
             }
             continue;
         }
-        if (tokens[0] == "exit-at") {
+        if (tokens[0] == "exit-at" || tokens[0] == "hang-at") {
             std::int64_t n = 0;
             if (tokens.size() != 2 || !parseInt(tokens[1], n) || n <= 0) return fail();
-            script.m_exitAt = static_cast<std::uint64_t>(n);
+            (tokens[0] == "exit-at" ? script.m_exitAt : script.m_hangAt) =
+                static_cast<std::uint64_t>(n);
             continue;
         }
         if (tokens[0] == "once") {

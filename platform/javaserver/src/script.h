@@ -7,7 +7,11 @@
 //                                the process at once.
 //   exit-at <N>                  the N-th servant call (ovlov or DbDLL, counting from 1) ends
 //                                the process without a reply.
-//   once <path>                  exit-at, crash and delay act only while no file is at path;
+//   hang-at <N>                  the N-th servant call does its work, then gives no reply until
+//                                the server is told to shut down (at most a minute), as a
+//                                server that hangs.
+//   once <path>                  exit-at, hang-at, crash, hang and delay act only while no file
+//                                is at path;
 //                                the stand-in makes it as it acts on them, so that the server
 //                                that replaces an ended one serves every call.
 //   <operation> [key=value ...]  one answer of that operation:
@@ -26,6 +30,8 @@
 //                   BAD_OPERATION, OBJECT_NOT_EXIST or NO_MEMORY (failures that are not
 //                   communication failures)
 //     crash         end the process at this call, without a reply
+//     hang          the work done, no reply until the server is told to shut down (at most
+//                   a minute)
 // The rules of one operation are used in their order, one per call; the last one that fits
 // stays in force. Quoted texts know the escapes \" \\ \n and \t.
 #pragma once
@@ -58,6 +64,7 @@ struct Rule {
     unsigned delayMs = 0;
     std::string raise;  // empty: answer normally
     bool crash = false;
+    bool hang = false;
 };
 
 // The system exceptions that raise= can name.
@@ -74,8 +81,9 @@ public:
 
     IorMode iorMode() const { return m_iorMode; }
     std::uint64_t exitAt() const { return m_exitAt; }
-    // Whether exit-at, crash and delay may act now; true without a once path. When they may,
-    // the once file is made, so that they act in this one process only.
+    std::uint64_t hangAt() const { return m_hangAt; }
+    // Whether exit-at, hang-at, crash, hang and delay may act now; true without a once path. When
+    // they may, the once file is made, so that they act in this one process only.
     bool claimFailure();
 
     // The answer for one call; calls that carry no session handle pass none. Without a
@@ -85,6 +93,7 @@ public:
 private:
     IorMode m_iorMode = IorMode::Normal;
     std::uint64_t m_exitAt = 0;
+    std::uint64_t m_hangAt = 0;
     std::string m_oncePath;
     std::vector<Rule> m_rules;
     std::vector<bool> m_used;

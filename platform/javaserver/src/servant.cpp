@@ -18,6 +18,8 @@ using KTI::KTIovlov::SeqXMLGroupPaths;
 
 // The process ends without a reply, as a server that crashed.
 constexpr int kCrashExitCode = 70;
+// A hung call ends at the latest after this, so that a server left behind still ends.
+constexpr auto kLongestHang = std::chrono::minutes(1);
 
 std::string text(const CORBA::WChar* value) {
     return quoteText(orb::toSWCharString(value).toUtf8());
@@ -119,7 +121,11 @@ CORBA::WChar* emptyText() {
 
 }  // namespace
 
-// Counts a call as running for the idle time-out.
+// A hang of the call that runs on this thread: what the call log names it, empty for none.
+thread_local std::string t_hang;
+
+// Counts a call as running for the idle time-out. A hung call hangs when its work is done,
+// before its reply: the server has done what was asked, and the caller is not told.
 class StandInServant::CallScope {
 public:
     explicit CallScope(StandInServant& servant) : m_servant(servant) {
@@ -127,6 +133,11 @@ public:
         ++m_servant.m_activeCalls;
     }
     ~CallScope() {
+        if (!t_hang.empty()) {
+            std::string what;
+            what.swap(t_hang);
+            m_servant.hang(what);
+        }
         std::lock_guard lock(m_servant.m_mutex);
         --m_servant.m_activeCalls;
         m_servant.m_lastCall = std::chrono::steady_clock::now();
@@ -152,6 +163,12 @@ std::chrono::steady_clock::duration StandInServant::idleTime() const {
     return std::chrono::steady_clock::now() - m_lastCall;
 }
 
+void StandInServant::hang(const std::string& what) {
+    m_log.line("HANG " + what);
+    std::unique_lock lock(m_mutex);
+    m_shutdownSignal.wait_for(lock, kLongestHang, [this] { return m_shutdown; });
+}
+
 Rule StandInServant::enter(const char* operation, std::optional<std::int32_t> session,
                            const std::string& arguments, bool servantCall) {
     std::uint64_t n = ++m_calls;
@@ -164,15 +181,19 @@ Rule StandInServant::enter(const char* operation, std::optional<std::int32_t> se
             m_log.line("EXIT exit-at " + std::to_string(s));
             ::_exit(kCrashExitCode);
         }
+        if (m_script.hangAt() != 0 && s == m_script.hangAt() && m_script.claimFailure())
+            t_hang = "hang-at " + std::to_string(s);
     }
-    if ((rule.crash || rule.delayMs) && !m_script.claimFailure()) {
+    if ((rule.crash || rule.hang || rule.delayMs) && !m_script.claimFailure()) {
         rule.crash = false;
+        rule.hang = false;
         rule.delayMs = 0;
     }
     if (rule.crash) {
         m_log.line(std::string("EXIT crash ") + operation);
         ::_exit(kCrashExitCode);
     }
+    if (rule.hang) t_hang = std::string("hang ") + operation;
     if (rule.delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(rule.delayMs));
     if (!rule.raise.empty()) raise(rule.raise);
     return rule;

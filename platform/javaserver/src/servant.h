@@ -230,7 +230,10 @@ public:
 private:
     class CallScope;
 
-    // Records the call, applies exit-at, crash and delay, and gives the rule to answer with.
+    // Holds the reply back until shutdownServer was called, or for a minute at most.
+    void hang(const std::string& what);
+    // Records the call, applies exit-at, hang-at, crash, hang and delay, and gives the rule
+    // to answer with.
     Rule enter(const char* operation, std::optional<std::int32_t> session,
                const std::string& arguments, bool servantCall);
     CORBA::ULong notImplemented(const char* operation, KTI::KTIdbdll::DbErrorInfo_TYPE_out* err);
