@@ -1,24 +1,75 @@
 #include "test_support.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "win32/registry.h"
 
 namespace testsupport {
 
+namespace {
+
+// A name that stays one path component.
+std::string folderName(std::string name) {
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name.empty() || name == "." || name == ".." ? "_" + name : name;
+}
+
+std::filesystem::path makeUniqueFolder(const std::filesystem::path& parent,
+                                       const std::string& stem) {
+    std::string pattern = (parent / (stem + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed in " + parent.string());
+    return pattern;
+}
+
+}  // namespace
+
+std::filesystem::path keptFilesRoot() {
+    const char* root = getenv(kKeptFilesVariable);
+    return root && *root ? std::filesystem::path(root) : std::filesystem::path();
+}
+
+std::filesystem::path currentTestFolder() {
+    const std::filesystem::path root = keptFilesRoot();
+    if (root.empty()) return {};
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name =
+        test ? std::string(test->test_suite_name()) + "." + test->name() : "_outside";
+    const std::filesystem::path folder =
+        root / folderName(program_invocation_short_name) / folderName(name);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ovlov-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
+    const std::filesystem::path kept = currentTestFolder();
+    m_kept = !kept.empty();
+    m_path = makeUniqueFolder(m_kept ? kept : std::filesystem::temp_directory_path(),
+                              m_kept ? "dir" : "ovlov-test");
 }
 
 TempDir::~TempDir() {
+    if (m_kept) return;
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
+}
+
+void keepOutput(const std::string& what, const std::string& text) {
+    const std::filesystem::path folder = currentTestFolder();
+    if (folder.empty()) return;
+    std::string pattern = (folder / (folderName(what) + "-XXXXXX.out")).string();
+    const int fd = mkstemps(pattern.data(), 4);
+    if (fd < 0) throw std::runtime_error("cannot keep the output of " + what);
+    close(fd);
+    std::ofstream(pattern, std::ios::binary) << text;
 }
 
 std::filesystem::path helperPath(const std::string& name) {
@@ -29,21 +80,37 @@ std::filesystem::path helperPath(const std::string& name) {
 
 namespace {
 
-// Gives each test its own registry folder, so that no test sees another's keys.
+// Gives each test its own registry folder, so that no test sees another's keys; in keep
+// mode also its own TMPDIR, under its folder, for what the code under test puts there.
 class RegistryPerTest : public testing::EmptyTestEventListener {
 public:
     void OnTestStart(const testing::TestInfo&) override {
         m_dir = std::make_unique<TempDir>();
         setenv(kRegistryDirVariable, m_dir->str().c_str(), 1);
+        const std::filesystem::path folder = currentTestFolder();
+        if (folder.empty()) return;
+        const char* previous = getenv("TMPDIR");
+        m_previousTmp = previous ? std::optional<std::string>(previous) : std::nullopt;
+        std::filesystem::create_directories(folder / "tmp");
+        setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+        m_tmpSet = true;
     }
     void OnTestEnd(const testing::TestInfo&) override {
         unsetenv(kRegistryDirVariable);
         m_dir.reset();
+        if (!m_tmpSet) return;
+        if (m_previousTmp)
+            setenv("TMPDIR", m_previousTmp->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        m_tmpSet = false;
     }
     std::filesystem::path dir() const { return m_dir ? m_dir->path() : std::filesystem::path(); }
 
 private:
     std::unique_ptr<TempDir> m_dir;
+    std::optional<std::string> m_previousTmp;
+    bool m_tmpSet = false;
 };
 
 RegistryPerTest* g_registryListener = [] {
@@ -54,7 +121,9 @@ RegistryPerTest* g_registryListener = [] {
 
 }  // namespace
 
-std::filesystem::path currentRegistryDir() { return g_registryListener->dir(); }
+std::filesystem::path currentRegistryDir() {
+    return g_registryListener->dir();
+}
 
 void setRegistryString(HKEY root, const char16_t* key, const char16_t* name,
                        const std::u16string& value) {
