@@ -48,10 +48,7 @@ inline void setDword(HKEY root, const char16_t* key, const char16_t* name, DWORD
 }
 
 inline void removeValue(HKEY root, const char16_t* key, const char16_t* name) {
-    HKEY h = nullptr;
-    if (RegOpenKeyExW(root, key, 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS) return;
-    RegDeleteValueW(h, name);
-    RegCloseKey(h);
+    testsupport::removeRegistryValue(root, key, name);
 }
 
 inline void setCommonFiles(const std::string& folder) {

@@ -136,4 +136,11 @@ void setRegistryString(HKEY root, const char16_t* key, const char16_t* name,
     RegCloseKey(h);
 }
 
+void removeRegistryValue(HKEY root, const char16_t* key, const char16_t* name) {
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS) return;
+    RegDeleteValueW(h, name);
+    RegCloseKey(h);
+}
+
 }  // namespace testsupport
