@@ -147,7 +147,9 @@ TEST_F(LauncherCalls, EveryOperationOfTheDataSourceRoundTrips) {
     EXPECT_EQ(err->errCode, -1);
     EXPECT_EQ(u16(err->errmsg), u"schon zu");
 
-    EXPECT_EQ(readFile(standinLogFile()).find("geheim"), std::string::npos);
+    const std::string record = readFile(standinLogFile());
+    EXPECT_EQ(record.find(testsupport::kSentinelToken), std::string::npos);
+    EXPECT_EQ(record.find(testsupport::kSentinelPassword), std::string::npos);
 }
 
 TEST_F(LauncherCalls, JavaServerReachedAsOvlovIsTheSameObject) {

@@ -98,7 +98,7 @@ TEST_F(ReportObject, ANewObjectIsEmpty) {
     ASSERT_EQ(s->get_ClassName(&className), S_OK);
     EXPECT_EQ(narrow(className, true), "ReportLOVDataSource");
     EXPECT_EQ(s->get_Definition(nullptr), E_POINTER);
-    EXPECT_EQ(s->put_EnterpriseToken(CComBSTR(u"t")), E_NOTIMPL);
+    EXPECT_EQ(s->put_EnterpriseToken(CComBSTR(testsupport::kSentinelTokenW)), E_NOTIMPL);
     EXPECT_EQ(s->Equals(s, nullptr), E_NOTIMPL);
     CComQIPtr<ISupportErrorInfo> support(s);
     EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ILOVDataSource), S_OK);

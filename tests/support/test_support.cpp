@@ -81,7 +81,8 @@ std::filesystem::path helperPath(const std::string& name) {
 namespace {
 
 // Gives each test its own registry folder, so that no test sees another's keys; in keep
-// mode also its own TMPDIR, under its folder, for what the code under test puts there.
+// mode also its own TMPDIR and trace file, under its folder, for what the code under test
+// puts there.
 class RegistryPerTest : public testing::EmptyTestEventListener {
 public:
     void OnTestStart(const testing::TestInfo&) override {
@@ -94,6 +95,10 @@ public:
         std::filesystem::create_directories(folder / "tmp");
         setenv("TMPDIR", (folder / "tmp").c_str(), 1);
         m_tmpSet = true;
+        // The utility library's trace is on for every test that does not set it itself, so
+        // that the sweep reads what all of the code traces.
+        m_traceSet = getenv(kTraceVariable) == nullptr;
+        if (m_traceSet) setenv(kTraceVariable, (folder / "vevid-trace.log").c_str(), 1);
     }
     void OnTestEnd(const testing::TestInfo&) override {
         unsetenv(kRegistryDirVariable);
@@ -104,6 +109,8 @@ public:
         else
             unsetenv("TMPDIR");
         m_tmpSet = false;
+        if (m_traceSet) unsetenv(kTraceVariable);
+        m_traceSet = false;
     }
     std::filesystem::path dir() const { return m_dir ? m_dir->path() : std::filesystem::path(); }
 
@@ -111,6 +118,8 @@ private:
     std::unique_ptr<TempDir> m_dir;
     std::optional<std::string> m_previousTmp;
     bool m_tmpSet = false;
+    bool m_traceSet = false;
+    static constexpr const char* kTraceVariable = "OVLOV_VEVID_TRACE";
 };
 
 RegistryPerTest* g_registryListener = [] {
