@@ -145,6 +145,16 @@ void setRegistryString(HKEY root, const char16_t* key, const char16_t* name,
     RegCloseKey(h);
 }
 
+void setRegistryDword(HKEY root, const char16_t* key, const char16_t* name, DWORD value) {
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegSetValueExW(h, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
+        ERROR_SUCCESS);
+    RegCloseKey(h);
+}
+
 void removeRegistryValue(HKEY root, const char16_t* key, const char16_t* name) {
     HKEY h = nullptr;
     if (RegOpenKeyExW(root, key, 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS) return;

@@ -57,6 +57,9 @@ std::filesystem::path currentRegistryDir();
 void setRegistryString(HKEY root, const char16_t* key, const char16_t* name,
                        const std::u16string& value);
 
+// Writes a REG_DWORD value, creating the key; a failure fails the test.
+void setRegistryDword(HKEY root, const char16_t* key, const char16_t* name, DWORD value);
+
 // Removes a value, if it is there: a test that put a secret into the registry as an input
 // takes it out again once the code under test has read it, so that the hives kept for the
 // sweep hold only what the code wrote.
