@@ -111,9 +111,9 @@ protected:
     std::u16string saveText(IUnknown* object, LONG flags) {
         CComQIPtr<ISPersistXml> persist(object);
         EXPECT_TRUE(persist);
-        CComPtr<IXMLDOMElement> root =
-            parse(u"<Object xmlns:xsi=\"" +
-                  std::u16string(xmlserial::kXmlSchemaInstanceNamespaceUri) + u"\"/>");
+        CComPtr<IXMLDOMElement> root = parse(
+            u"<Object xmlns:xsi=\"" + std::u16string(xmlserial::kXmlSchemaInstanceNamespaceUri) +
+            u"\"/>");
         EXPECT_EQ(persist->Save(root, 1, context(flags)), S_OK);
         CComBSTR xml;
         m_document->get_xml(&xml);
@@ -198,8 +198,8 @@ TEST_F(PromptPersist, EveryClassRoundTripsOnItsOwn) {
     }
     // The converter keeps nothing, and says so as an empty element.
     auto converter = create<IUnknown>(CLSID_ValueConverter);
-    EXPECT_TRUE(
-        loadText<IValueConverter>(u"Tolvane.Prompt.ValueConverter.1", saveText(converter, 0)));
+    EXPECT_TRUE(loadText<IValueConverter>(u"Tolvane.Prompt.ValueConverter.1",
+                                          saveText(converter, 0)));
 }
 
 TEST_F(PromptPersist, BadDocumentsAreRefused) {
@@ -212,23 +212,24 @@ TEST_F(PromptPersist, BadDocumentsAreRefused) {
         {u"Tolvane.Prompt.Prompt.1", u"<ValueType>7</ValueType>", E_INVALIDARG},
         {u"Tolvane.Prompt.Prompt.1", u"<ValueType>-1</ValueType>", E_INVALIDARG},
         {u"Tolvane.Prompt.Prompt.1", u"<IsPassword>maybe</IsPassword>", DISP_E_TYPEMISMATCH},
-        {u"Tolvane.Prompt.Prompt.1", u"<Values xsi:type=\"Tolvane.Prompt.PromptGroups\"/>",
-         E_NOINTERFACE},
+        {u"Tolvane.Prompt.Prompt.1",
+         u"<Values xsi:type=\"Tolvane.Prompt.PromptGroups\"/>", E_NOINTERFACE},
         {u"Tolvane.Prompt.RangeValue.1", u"<LowerBoundType>3</LowerBoundType>", E_INVALIDARG},
         {u"Tolvane.Prompt.PromptPickList.1", u"<SortingType>7</SortingType>", E_INVALIDARG},
         {u"Tolvane.Prompt.PromptPickList.1", u"<SortingIndex>-1</SortingIndex>", E_INVALIDARG},
         {u"Tolvane.Prompt.PromptPickListColumn.1", u"<ValueType>9</ValueType>", E_INVALIDARG},
-        {u"Tolvane.Prompt.PromptGroups.1", u"<Group xsi:type=\"Tolvane.Prompt.Prompt\"/>",
-         E_NOINTERFACE},
+        {u"Tolvane.Prompt.PromptGroups.1",
+         u"<Group xsi:type=\"Tolvane.Prompt.Prompt\"/>", E_NOINTERFACE},
         {u"Tolvane.Prompt.PromptGroup.1", u"<prompts xsi:type=\"No.Such.Type\"/>",
          CO_E_CLASSSTRING},
     };
-    for (const auto& c : cases) loadText<IUnknown>(c.progId, open + c.body + u"</Object>", c.hr);
+    for (const auto& c : cases)
+        loadText<IUnknown>(c.progId, open + c.body + u"</Object>", c.hr);
 
     // Truth values are read in any case; a missing one keeps the default.
-    auto p = loadText<IPrompt>(
-        u"Tolvane.Prompt.Prompt.1",
-        open + u"<Nullable>TRUE</Nullable><IsPassword>False</IsPassword>" + u"</Object>");
+    auto p = loadText<IPrompt>(u"Tolvane.Prompt.Prompt.1",
+                               open + u"<Nullable>TRUE</Nullable><IsPassword>False</IsPassword>" +
+                                   u"</Object>");
     VARIANT_BOOL nullable = VARIANT_FALSE, custom = VARIANT_TRUE;
     p->get_Nullable(&nullable);
     p->get_AllowCustomValue(&custom);

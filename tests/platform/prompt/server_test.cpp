@@ -124,18 +124,15 @@ TEST_F(PromptModel, PromptKeepsEveryProperty) {
     const struct {
         HRESULT (IPrompt::*put)(BSTR);
         const char16_t* text;
-    } puts[] = {{&IPrompt::put_Name, u"Region"},
-                {&IPrompt::put_Description, u""},
-                {&IPrompt::put_EditMask, u"disabled"},
-                {&IPrompt::put_Min, u"1,5"},
-                {&IPrompt::put_Max, u"9"},
-                {&IPrompt::put_FieldID, u"{T.f}"}};
+    } puts[] = {{&IPrompt::put_Name, u"Region"}, {&IPrompt::put_Description, u""},
+                {&IPrompt::put_EditMask, u"disabled"}, {&IPrompt::put_Min, u"1,5"},
+                {&IPrompt::put_Max, u"9"}, {&IPrompt::put_FieldID, u"{T.f}"}};
     for (const auto& put : puts) EXPECT_EQ((p->*put.put)(CComBSTR(put.text)), S_OK);
-    HRESULT (IPrompt::*const flags[])
-    (VARIANT_BOOL) = {&IPrompt::put_AllowMultipleValues, &IPrompt::put_AllowDiscreteValue,
-                      &IPrompt::put_AllowRangeValue,     &IPrompt::put_AllowCustomValue,
-                      &IPrompt::put_IsPassword,          &IPrompt::put_Nullable,
-                      &IPrompt::put_HasRangeLimit,       &IPrompt::put_ValueRequired};
+    HRESULT (IPrompt::*const flags[])(VARIANT_BOOL) = {
+        &IPrompt::put_AllowMultipleValues, &IPrompt::put_AllowDiscreteValue,
+        &IPrompt::put_AllowRangeValue,     &IPrompt::put_AllowCustomValue,
+        &IPrompt::put_IsPassword,          &IPrompt::put_Nullable,
+        &IPrompt::put_HasRangeLimit,       &IPrompt::put_ValueRequired};
     // Every second flag set, with a non-zero that is not -1: it reads back as true (-1).
     bool set = true;
     for (auto put : flags) {
@@ -202,7 +199,8 @@ TEST_F(PromptModel, PickListKeepsColumnsRowsAndSorting) {
 
 TEST_F(PromptModel, GroupsAddRemoveInOrder) {
     auto groups = create<IPromptGroups>(CLSID_PromptGroups);
-    for (const char16_t* name : {u"a", u"b", u"c"}) EXPECT_EQ(groups->Add(group(name, {})), S_OK);
+    for (const char16_t* name : {u"a", u"b", u"c"})
+        EXPECT_EQ(groups->Add(group(name, {})), S_OK);
     EXPECT_EQ(groups->Remove(1), S_OK);
     EXPECT_EQ(groups->Remove(2), DISP_E_BADINDEX);
     EXPECT_EQ(groups->Remove(-1), DISP_E_BADINDEX);
