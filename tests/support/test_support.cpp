@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "win32/registry.h"
 
@@ -95,9 +96,10 @@ public:
         std::filesystem::create_directories(folder / "tmp");
         setenv("TMPDIR", (folder / "tmp").c_str(), 1);
         m_tmpSet = true;
-        // The utility library's trace is on for every test that does not set it itself, so
-        // that the sweep reads what all of the code traces.
-        m_traceSet = getenv(kTraceVariable) == nullptr;
+        // With OVLOV_TEST_TRACE=1 the utility library's trace is on for every test that does
+        // not set it itself, so that the sweep reads what all of the code traces.
+        const char* traceAll = getenv("OVLOV_TEST_TRACE");
+        m_traceSet = traceAll && std::string(traceAll) == "1" && getenv(kTraceVariable) == nullptr;
         if (m_traceSet) setenv(kTraceVariable, (folder / "vevid-trace.log").c_str(), 1);
     }
     void OnTestEnd(const testing::TestInfo&) override {

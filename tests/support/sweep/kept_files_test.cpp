@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "helper_process.h"
 #include "test_support.h"
@@ -40,7 +41,10 @@ TEST_F(KeptFiles, ATestsFoldersLieUnderItsOwnFolderAndStay) {
     EXPECT_TRUE(fs::exists(kept / "written.txt"));
     EXPECT_TRUE(isUnder(testsupport::currentRegistryDir(), folder));
     EXPECT_EQ(fs::path(getenv("TMPDIR")), folder / "tmp");
-    EXPECT_EQ(fs::path(getenv("OVLOV_VEVID_TRACE")), folder / "vevid-trace.log");
+    const char* traceAll = getenv("OVLOV_TEST_TRACE");
+    if (traceAll && std::string(traceAll) == "1") {
+        EXPECT_EQ(fs::path(getenv("OVLOV_VEVID_TRACE")), folder / "vevid-trace.log");
+    }
     EXPECT_TRUE(isUnder(getenv("HOME"), testsupport::keptFilesRoot()));
 }
 
