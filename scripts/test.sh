@@ -13,6 +13,7 @@ run_config() {
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
+  "$dir/tests/support/sweep/sentinel_sweep" "$dir/Testing/Temporary/LastTest.log"  # what ctest printed
 }
 
 run_config build/werror -DOVLOV_WERROR=ON

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "sentinel.h"
+
 namespace {
 
 std::u16string str(const SWCharString& s) {
@@ -229,8 +231,9 @@ TEST(AnsiText, ConversionKeepsTheCallersErrno) {
 
 TEST(TextRoutines, MaskSkipWhiteSpaceAndTellThePlatform) {
     SWCharString mask(u"old");
-    makeMaskText(mask, u"secret");
-    EXPECT_EQ(str(mask), u"******");
+    const std::u16string password = testsupport::kSentinelPasswordW;
+    makeMaskText(mask, password.c_str());
+    EXPECT_EQ(str(mask), std::u16string(password.size(), u'*'));
     makeMaskText(mask, u"");
     EXPECT_EQ(str(mask), u"");
 

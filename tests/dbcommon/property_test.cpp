@@ -6,6 +6,7 @@
 #include "dbcommon/dbconvert.h"
 #include "dbcommon/dbstrings.h"
 #include "dbcommon/propcoll.h"
+#include "sentinel.h"
 
 namespace {
 
@@ -190,11 +191,13 @@ TEST(DbPropertiesTest, ConnectionStringForms) {
 }
 
 TEST(DbPropertiesTest, EveryPasswordFormIsMasked) {
+    const std::u16string password = testsupport::kSentinelPasswordW;
     const struct {
-        const char16_t* in;
-        const char16_t* out;
+        std::u16string in;
+        std::u16string out;
     } cases[] = {
-        {u"DSN=a;UID=b;PWD=secret;X=y", u"DSN=a;UID=b;PWD=******;X=y"},
+        {u"DSN=a;UID=b;PWD=" + password + u";X=y",
+         u"DSN=a;UID=b;PWD=" + std::u16string(password.size(), u'*') + u";X=y"},
         {u"pwd = 'a;b';X=1", u"pwd = '***';X=1"},
         {u"PWD='a' ;X=1", u"PWD='*******"},
         {u"Password=\"p;q\"", u"Password=\"***\""},
@@ -211,7 +214,7 @@ TEST(DbPropertiesTest, EveryPasswordFormIsMasked) {
         {u"", u""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MaskConnectionStringPasswords(c.in), c.out) << narrow(c.in);
+        EXPECT_EQ(MaskConnectionStringPasswords(c.in.c_str()), c.out) << narrow(c.out.c_str());
 
     // What toConnectionString writes is masked whole.
     Props props({{u"PWD", nullptr, stringValue, u"x;y}z"}, {u"A", nullptr, stringValue, u"1"}});
@@ -230,8 +233,11 @@ TEST(DbPropertiesTest, LogonPropertiesMatch) {
     EXPECT_TRUE(MatchLogonProperties(&a, &b, false));
     EXPECT_FALSE(MatchLogonProperties(&a, &b, true));
     addRow(b, {u"User ID", nullptr, stringValue, u"U"});
-    addRow(a, {u"Password", nullptr, stringValue, u"Secret"});
-    addRow(b, {u"Password", nullptr, stringValue, u"secret"});
+    std::u16string upper = testsupport::kSentinelPasswordW;
+    for (char16_t& ch : upper)
+        if (ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - u'a' + u'A');
+    addRow(a, {u"Password", nullptr, stringValue, testsupport::kSentinelPasswordW});
+    addRow(b, {u"Password", nullptr, stringValue, upper.c_str()});
     EXPECT_TRUE(MatchLogonProperties(&a, &b, false));
     EXPECT_FALSE(MatchLogonProperties(&a, &b, true));  // passwords compare exactly
     // A name present on one side only matches an empty value.

@@ -11,6 +11,7 @@
 #include "orb/oci_config.h"
 #include "orb/orb.h"
 #include "orb/wide_text.h"
+#include "sentinel.h"
 #include "test_server_process.h"
 #include "test_server_protocol.h"
 #include "vevid/registry.h"
@@ -104,7 +105,8 @@ TEST_F(RoundTrip, InitSessionReportsNestedErrors) {
 }
 
 TEST_F(RoundTrip, InitializationExCarriesWideTextAndANestedReport) {
-    const std::u16string token = u"t\u00F6k\u20AC" + std::u16string(idltest::kNonBmp);
+    const std::u16string token = std::u16string(testsupport::kSentinelTokenW) + u"\u00F6\u20AC" +
+                                 std::u16string(idltest::kNonBmp);
     const std::u16string cuid = u"Ab\u4E2D\u6587";
     CORBA::Long handle = 0;
     KTI_KTIovlov_ErrorInfo_var err;

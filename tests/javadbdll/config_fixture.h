@@ -41,13 +41,7 @@ inline void setRegistryString(HKEY root, const char16_t* key, const char16_t* na
 }
 
 inline void setRegistryDword(HKEY root, const char16_t* key, const char16_t* name, DWORD value) {
-    HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(
-        RegSetValueExW(h, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
-        ERROR_SUCCESS);
-    RegCloseKey(h);
+    testsupport::setRegistryDword(root, key, name, value);
 }
 
 inline void writeFile(const std::filesystem::path& path, const std::string& content) {

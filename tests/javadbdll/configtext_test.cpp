@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config_fixture.h"
+#include "sentinel.h"
 #include "xmlconfig.h"
 
 namespace {
@@ -204,22 +205,24 @@ TEST(MaskSecretOptions, HidesTheValuesOfSecretOptions) {
     struct Row {
         std::u16string text, expected;
     };
+    const std::u16string password = testsupport::kSentinelPasswordW;
     const Row rows[] = {
-        {u"-Djavax.net.ssl.keyStorePassword=abc -Xmx64m",
+        {u"-Djavax.net.ssl.keyStorePassword=" + password + u" -Xmx64m",
          u"-Djavax.net.ssl.keyStorePassword=**** -Xmx64m"},
-        {u"-Da=1;-Dtrust.PASS=x;-Db=2", u"-Da=1;-Dtrust.PASS=****;-Db=2"},
+        {u"-Da=1;-Dtrust.PASS=" + password + u";-Db=2", u"-Da=1;-Dtrust.PASS=****;-Db=2"},
         {u"-Ddb.pwd=\"a b\" -Dc=3", u"-Ddb.pwd=**** -Dc=3"},
         {u"\"-Dclient.secret=a b\" x", u"\"-Dclient.secret=****\" x"},
-        {u"-Dauth.token=t\t-Dapi.key=k -Dcredentials=c",
+        {u"-Dauth.token=" + std::u16string(testsupport::kSentinelTokenW) +
+             u"\t-Dapi.key=k -Dcredentials=c",
          u"-Dauth.token=****\t-Dapi.key=**** -Dcredentials=****"},
         {u"-Djavax.net.ssl.keyStore=/etc/ks -Dlog=pass",
          u"-Djavax.net.ssl.keyStore=/etc/ks -Dlog=pass"},
         {u"java -Xms32000000 password=x", u"java -Xms32000000 password=x"},
-        {u"--store-password=x", u"--store-password=****"},
+        {u"--store-password=" + password, u"--store-password=****"},
         {u"", u""},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(maskSecretOptions(row.text), row.expected) << narrow(row.text);
+        EXPECT_EQ(maskSecretOptions(row.text), row.expected) << narrow(row.expected);
 }
 
 TEST(SettingText, CopiesAndReplaces) {

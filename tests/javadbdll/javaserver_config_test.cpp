@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "config_fixture.h"
+#include "sentinel.h"
 
 namespace {
 
@@ -19,6 +20,12 @@ protected:
     void configure(const ConfigKeys& common, const ConfigKeys& beans = {}) {
         writeFile(configFile(), configDocument(common, beans));
         m_configVariable.emplace("OVConfig11", configFile().string());
+    }
+    // A configuration that holds a secret, in a file named as a secret input.
+    void configureSecret(const ConfigKeys& common) {
+        const std::filesystem::path file = root() / "java" / "OVConfig.secret";
+        writeFile(file, configDocument(common));
+        m_configVariable.emplace("OVConfig11", file.string());
     }
     std::filesystem::path configFile() const { return root() / "java" / "OVConfig.xml"; }
     JavaServerSettings& read() {
@@ -311,20 +318,22 @@ TEST_F(JavaServerConfig, DefaultsBesideAConfigurationFileThatCannotBeRead) {
 }
 
 TEST_F(JavaServerConfig, NoSecretReachesTheLog) {
-    ScopedEnv secret("SSL_OPTIONS", "-Djavax.net.ssl.trustStorePassword=S3cr3t-7f3a");
-    configure({{"Classpath", "a.jar;${SSL_OPTIONS};-Dkey.pass=S3cr3t-7f3a"},
-               {"TVXOrbPort", "1;-Dorb.token=S3cr3t-7f3a"},
-               {"JavaDir", "-Ddb.password=S3cr3t-7f3a"},
-               {"IORFileLocation", "-Dsecret=S3cr3t-7f3a"}});
+    const std::string password = testsupport::kSentinelPassword;
+    ScopedEnv secret("SSL_OPTIONS", "-Djavax.net.ssl.trustStorePassword=" + password);
+    configureSecret({{"Classpath", "a.jar;${SSL_OPTIONS};-Dkey.pass=" + password},
+                     {"TVXOrbPort", std::string("1;-Dorb.token=") + testsupport::kSentinelToken},
+                     {"JavaDir", "-Ddb.password=" + password},
+                     {"IORFileLocation", "-Dsecret=" + password}});
     read();
-    EXPECT_NE(text(settings.classPath).find("S3cr3t-7f3a"), std::string::npos);
+    EXPECT_NE(text(settings.classPath).find(password), std::string::npos);
     const std::string trace = log();
     EXPECT_NE(
         trace.find("XML config file - CLASSPATH = a.jar;-Djavax.net.ssl.trustStorePassword=****;"
                    "-Dkey.pass=****"),
         std::string::npos)
         << trace;
-    EXPECT_EQ(trace.find("S3cr3t"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find(password), std::string::npos) << trace;
+    EXPECT_EQ(trace.find(testsupport::kSentinelToken), std::string::npos) << trace;
 }
 
 }  // namespace

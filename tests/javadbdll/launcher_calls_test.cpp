@@ -9,6 +9,7 @@
 #include "launcher_fixture.h"
 #include "orb/failure.h"
 #include "orb/wide_text.h"
+#include "sentinel.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ std::u16string u16(const CORBA::WChar* text) {
 
 const std::string kCuid = "Ärger-€-日本-𝄞";
 const std::string kSchema = "<Database name=\"Straße\">𝄞</Database>";
-const std::string kConnections =
-    "<ConnectionInfos><Logon user=\"ü\" password=\"x\"/></ConnectionInfos>";
+const std::string kConnections = std::string("<ConnectionInfos><Logon user=\"ü\" password=\"") +
+                                 testsupport::kSentinelPassword + "\"/></ConnectionInfos>";
 const std::string kParams = "<Fields><Field name=\"Größe\"/></Fields>";
 
 class LauncherCalls : public LauncherTest {
@@ -79,7 +80,7 @@ protected:
 TEST_F(LauncherCalls, EveryOperationOfTheDataSourceRoundTrips) {
     CORBA::Long handle = 0;
     KTI_KTIovlov_ErrorInfo_var err;
-    EXPECT_EQ(m_server->initializationEx(orb::toWString(u"token-geheim").in(),
+    EXPECT_EQ(m_server->initializationEx(orb::toWString(testsupport::kSentinelTokenW).in(),
                                          orb::toWString(SWCharString::fromUtf8(kCuid).view()).in(),
                                          orb::toWString(u"ovlov").in(), handle, err.out()),
               0);
@@ -146,7 +147,9 @@ TEST_F(LauncherCalls, EveryOperationOfTheDataSourceRoundTrips) {
     EXPECT_EQ(err->errCode, -1);
     EXPECT_EQ(u16(err->errmsg), u"schon zu");
 
-    EXPECT_EQ(readFile(standinLogFile()).find("geheim"), std::string::npos);
+    const std::string record = readFile(standinLogFile());
+    EXPECT_EQ(record.find(testsupport::kSentinelToken), std::string::npos);
+    EXPECT_EQ(record.find(testsupport::kSentinelPassword), std::string::npos);
 }
 
 TEST_F(LauncherCalls, JavaServerReachedAsOvlovIsTheSameObject) {

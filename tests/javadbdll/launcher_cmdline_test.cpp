@@ -1,5 +1,6 @@
 // The Java command line as the child received it, for a table of configurations.
 #include "launcher_fixture.h"
+#include "sentinel.h"
 
 namespace {
 
@@ -20,6 +21,13 @@ struct CommandLineCase {
     std::vector<std::string> trailing;
     std::string loggingArgument;  // empty: the temporary folder
 };
+
+// Options that carry the suite's password.
+const std::string kJvmOptions =
+    std::string("-Da=1;-Db=2;-Dkey.password=") + testsupport::kSentinelPassword;
+const std::string kSslOptions =
+    std::string("-Djavax.net.ssl.trustStore=/etc/trust.jks -Djavax.net.ssl.trustStorePassword=") +
+    testsupport::kSentinelPassword;
 
 void PrintTo(const CommandLineCase& value, std::ostream* out) {
     *out << value.name;
@@ -51,6 +59,9 @@ TEST_P(LauncherCommandLine, ReachesTheChildAsBuilt) {
     if (c.classPathEnv) classPath.emplace("CLASSPATH", expand(c.classPathEnv));
 
     ASSERT_EQ(start(), 1) << log();
+    if (c.jvmOptions)  // it held the password
+        testsupport::removeRegistryValue(
+            HKEY_CURRENT_USER, u"Software\\Tolvane\\Suite 12.0\\Orvane Reports", u"JVMOptions");
 
     std::vector<std::string> expected;
     for (const auto& a : c.leading) expected.push_back(expand(a));
@@ -82,8 +93,8 @@ TEST_P(LauncherCommandLine, ReachesTheChildAsBuilt) {
     EXPECT_NE(log().find("Command Line: " + std::string(OVLOV_STANDIN_JAVA_DIR) + "/java "),
               std::string::npos)
         << log();
-    EXPECT_EQ(log().find("geheim"), std::string::npos) << log();
-    EXPECT_EQ(readFile(standinLogFile()).find("geheim"), std::string::npos);
+    EXPECT_EQ(log().find(testsupport::kSentinelPassword), std::string::npos) << log();
+    EXPECT_EQ(readFile(standinLogFile()).find(testsupport::kSentinelPassword), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"JvmOptionsSplitAtSemicolons",
                         {},
                         {},
-                        "-Da=1;-Db=2;-Dkey.password=geheim",
+                        kJvmOptions.c_str(),
                         nullptr,
                         nullptr,
                         nullptr,
@@ -116,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             nullptr,
             nullptr,
-            "-Djavax.net.ssl.trustStore=/etc/trust.jks "
-            "-Djavax.net.ssl.trustStorePassword=geheim",
+            kSslOptions.c_str(),
             nullptr,
             {},
             {"-Dtolvane.enterprise.orb.port=4711", "-Djavax.net.ssl.trustStore=/etc/trust.jks",

@@ -147,7 +147,8 @@ protected:
         return iorFolder() / ("ovdb_javaserver_" + std::to_string(getpid()) + ".lck");
     }
     std::filesystem::path configFile() const { return root() / "OVConfig.xml"; }
-    std::filesystem::path scriptFile() const { return root() / "script.txt"; }
+    // Named as a secret input: a script may hand the stand-in the logon answers it returns.
+    std::filesystem::path scriptFile() const { return root() / "script.secret"; }
     std::filesystem::path standinLogFile() const { return root() / "standin.log"; }
 
     ConfigKeys m_keys;

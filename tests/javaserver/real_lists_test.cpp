@@ -22,6 +22,7 @@
 #include "orb/orb.h"
 #include "orb/wide_text.h"
 #include "reportmodel_test_server.h"
+#include "sentinel.h"
 #include "server_list.h"
 #include "sha256.h"
 #include "test_support.h"
@@ -42,14 +43,25 @@ using KTI::KTIovlov::SeqOctet_var;
 using KTI::KTIovlov::SeqXMLGroupPaths;
 using standin::Octets;
 
-constexpr const char* kToken = "tokenSERVER";
-// The password that the server "vault" requires; its digest is what the settings hold.
-constexpr const char16_t* kVaultPassword = u"s3cr\u00e9t'; DROP TABLE Places; --";
+// The suite's token as the data source sends it (with "SERVER" appended).
+const std::string kTokenText = std::string(testsupport::kSentinelToken) + "SERVER";
+const char* const kToken = kTokenText.c_str();
+// The password that the server "vault" requires, the suite's with a letter outside ASCII and
+// SQL after it; its digest is what the settings hold.
+const std::u16string kVaultPasswordText =
+    std::u16string(testsupport::kSentinelPasswordW) + u"\u00e9'; DROP TABLE Places; --";
+const char16_t* const kVaultPassword = kVaultPasswordText.c_str();
+
+std::u16string upperCase(std::u16string text) {
+    for (char16_t& c : text) {
+        if ((c >= u'a' && c <= u'z') || c == u'\u00e9') c = static_cast<char16_t>(c - 0x20);
+    }
+    return text;
+}
 
 // Three lists: places on an open server, the same table on a server that wants a logon, and
 // a list whose data declares a parameter. One description field's name needs quoting.
-constexpr const char* kRepository = R"(
-token tokenSERVER
+const std::string kRepository = "token " + kTokenText + R"(
 lov Places
 connection-kind 3
 connection-attributes Provider=SQLite;Server=geo;Database=places
@@ -513,8 +525,10 @@ TEST_F(RealLists, MissingLogonIsAnsweredWith4097UntilTheRightLogon) {
     EXPECT_EQ(first.errCode, 4097);
     EXPECT_NE(first.message.find("VAULT"), std::string::npos) << first.message;
 
-    for (const char16_t* wrong : {u"", u"s3cret", u"S3CR\u00c9T'; DROP TABLE Places; --"}) {
-        EXPECT_EQ(putLogon(handle, u"ana", wrong), 1);
+    for (const std::u16string& wrong :
+         {std::u16string(), std::u16string(testsupport::kSentinelOtherPasswordW),
+          upperCase(kVaultPasswordText)}) {
+        EXPECT_EQ(putLogon(handle, u"ana", wrong.c_str()), 1);
         EXPECT_EQ(fetch(handle, {u"Country"}, {}).result, 4097);
     }
     EXPECT_EQ(putLogon(handle, u"bob", kVaultPassword), 1);
@@ -529,8 +543,11 @@ TEST_F(RealLists, MissingLogonIsAnsweredWith4097UntilTheRightLogon) {
     // The call log has the answers only as length and hash, never the password.
     const std::string text = log();
     EXPECT_NE(text.find("putConnectionInfosForMissingInfo"), std::string::npos);
-    for (const char* secret : {"s3cr", "DROP TABLE", "S3CR"})
-        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+    for (const std::string& secret :
+         {std::string(testsupport::kSentinelPassword),
+          std::string(testsupport::kSentinelOtherPassword), std::string("DROP TABLE"),
+          win32::toUtf8(upperCase(testsupport::kSentinelPasswordW))})
+        EXPECT_EQ(text.find(secret), std::string::npos) << "secret " << secret.size();
     EXPECT_EQ(text.find(kToken), std::string::npos);
 }
 
@@ -575,7 +592,9 @@ TEST_F(RealLists, ADeclaredParameterIsAnsweredWith4098UntilItHasAValue) {
 
 TEST_F(RealLists, UnknownTokenListOrSessionFailsWithItsText) {
     std::string message;
-    EXPECT_EQ(open(u"Places", "otherSERVER", &message), -1);
+    EXPECT_EQ(open(u"Places", (std::string(testsupport::kSentinelOtherToken) + "SERVER").c_str(),
+                   &message),
+              -1);
     EXPECT_EQ(message, "the logon token is not known");
     EXPECT_EQ(open(u"NoSuchList", kToken, &message), -1);
     EXPECT_EQ(message, "the repository has no list of values NoSuchList");
@@ -598,6 +617,7 @@ protected:
         {
             enterprise::RepositoryWriter writer(repo);
             enterprise::loadDescriptionFile(writer, scripts / "demo-repository.txt");
+            writer.addLogonToken(win32::fromUtf8(kTokenText));  // the suite's next to the demo's
         }
         ASSERT_EQ(
             enterprise::writeRepositoryPath(HKEY_CURRENT_USER, win32::fromUtf8(repo.string())),
@@ -611,7 +631,7 @@ protected:
 };
 
 TEST_F(DemoLists, TheDemoListServesItsLevels) {
-    const CORBA::Long handle = open(u"DemoPlacesLOV", "demo-logon-tokenSERVER");
+    const CORBA::Long handle = open(u"DemoPlacesLOV");
     ASSERT_GE(handle, 0);
     Fetch countries = fetch(handle, {u"Country", u"CountryCode"}, {});
     ASSERT_EQ(countries.result, 0) << countries.message;

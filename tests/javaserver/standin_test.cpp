@@ -11,6 +11,7 @@
 #include "call_log.h"
 #include "options.h"
 #include "script.h"
+#include "sentinel.h"
 #include "test_support.h"
 #include "vevid/swcharstring.h"
 #include "win32/process.h"
@@ -110,9 +111,12 @@ TEST(StandInOptions, ReadsWhatTheLauncherPassesAndSkipsJvmOptions) {
 }
 
 TEST(StandInOptions, SecretValuesAreMaskedForTheRecord) {
-    EXPECT_EQ(standin::maskSecretArgument("-Djavax.net.ssl.keyStorePassword=abc"),
+    EXPECT_EQ(standin::maskSecretArgument(std::string("-Djavax.net.ssl.keyStorePassword=") +
+                                          testsupport::kSentinelPassword),
               "-Djavax.net.ssl.keyStorePassword=****");
-    EXPECT_EQ(standin::maskSecretArgument("-Dsso.Token=abc=def"), "-Dsso.Token=****");
+    EXPECT_EQ(standin::maskSecretArgument(std::string("-Dsso.Token=") +
+                                          testsupport::kSentinelToken + "=x"),
+              "-Dsso.Token=****");
     EXPECT_EQ(standin::maskSecretArgument("-Djavax.net.ssl.keyStore=/a/b"),
               "-Djavax.net.ssl.keyStore=/a/b");
     EXPECT_EQ(standin::maskSecretArgument("-Xmx64m"), "-Xmx64m");

@@ -8,6 +8,7 @@
 
 #include "atl/comdef.h"
 #include "decrypt.h"
+#include "sentinel.h"
 #include "win32/registry.h"
 
 namespace {
@@ -62,11 +63,17 @@ struct Golden {
     std::string scrambled;
 };
 
+// The suite's token, and its password as UTF-16LE bytes, in the marked form.
+constexpr const char* kScrambledToken = "z000NJ1vQ5tcbSbBAA6EoZWJ1nbArPom98yu0";
+constexpr const char* kScrambledPassword =
+    "z000iJ7jHOtxBOpwEV6BPZcg0ync4L1LRGj-nHVF4yuGa3ww2nfiTFusvV9iCAYa0";
+
 TEST(Scrambler, GoldenVectorsOfTheThreeForms) {
     const Golden cases[] = {
         {"800 marked", "abc", "z0003VXbN"},
-        {"800 marked token", "TOKEN:42@cms", "z000CIpH_9bxn8mod7s6g"},
-        {"800 marked UTF-16 password", utf16Bytes(u"Secret#1"), "z000GJ7jHOtFBPJw2V7ZPo6hTym00"},
+        {"800 marked token", testsupport::kSentinelToken, kScrambledToken},
+        {"800 marked UTF-16 password", utf16Bytes(testsupport::kSentinelPasswordW),
+         kScrambledPassword},
         {"514 unmarked armour", "pass", "0004JC6XVW00"},
         {"514 raw", "plain", std::string("\x4c\xcc\xb3\x64\xfd", 5)},
     };
@@ -76,8 +83,8 @@ TEST(Scrambler, GoldenVectorsOfTheThreeForms) {
         EXPECT_EQ(plain, c.plain) << c.label;
     }
     EXPECT_EQ(encrypt("abc"), "z0003VXbN");
-    EXPECT_EQ(encrypt("TOKEN:42@cms"), "z000CIpH_9bxn8mod7s6g");
-    EXPECT_EQ(encrypt(utf16Bytes(u"Secret#1")), "z000GJ7jHOtFBPJw2V7ZPo6hTym00");
+    EXPECT_EQ(encrypt(testsupport::kSentinelToken), kScrambledToken);
+    EXPECT_EQ(encrypt(utf16Bytes(testsupport::kSentinelPasswordW)), kScrambledPassword);
 }
 
 TEST(Scrambler, EncryptCapacityRules) {
@@ -194,7 +201,7 @@ TEST(DecryptPassword, Forms) {
     };
     EXPECT_EQ(run(nullptr), u"");
     EXPECT_EQ(run(u""), u"");
-    EXPECT_EQ(run(u"z000GJ7jHOtFBPJw2V7ZPo6hTym00"), u"Secret#1");
+    EXPECT_EQ(run(win32::fromUtf8(kScrambledPassword).c_str()), testsupport::kSentinelPasswordW);
     EXPECT_EQ(run(u"0004JA2b3G00"), u"pw");
     // An odd byte count is no UTF-16 text.
     EXPECT_EQ(run(u"z0003VXbN"), u"");

@@ -10,6 +10,7 @@
 #include "com/objbase.h"
 #include "dispatch_stub.h"
 #include "guid_text.h"
+#include "sentinel.h"
 #include "win32/registry.h"
 #include "xmllib/saxpersist.h"
 #include "xmllib/xmlserializable.h"
@@ -260,7 +261,8 @@ inline CComPtr<CTestSource> buildSource(int levels, int descriptions) {
     source->Desc = u"Countries, regions & cities <all>";
     source->Field = buildSchema(levels, descriptions);
     source->Cuid = u"AaBbCc.123-456";
-    source->EnterpriseToken = u"host:6400@3&sid=abcdef0123456789";
+    source->EnterpriseToken =
+        (u"host:6400@3&sid=" + std::u16string(testsupport::kSentinelTokenW)).c_str();
     source->RptInstanceCUID = nullptr;
     return source;
 }

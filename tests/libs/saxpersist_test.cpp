@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sentinel.h"
 #include "test_persistable.h"
 
 namespace {
@@ -47,9 +48,9 @@ TEST(SaxPersistence, StartElementKinds) {
 TEST(SaxPersistence, ValueEvents) {
     CComPtr<CTestSource> source = xmltest::make<CTestSource>();
     CComPtr<IOVSAXEventHandler> handler = handlerOf(static_cast<ISPersistXml*>(source));
-    CComBSTR token(u"cms-token:1234");
+    CComBSTR token(testsupport::kSentinelTokenW);
     EXPECT_EQ(handler->OnStringValue(u"EnterpriseToken", token), S_OK);
-    EXPECT_TRUE(source->EnterpriseToken == u"cms-token:1234");
+    EXPECT_TRUE(source->EnterpriseToken == testsupport::kSentinelTokenW);
     CComBSTR name(u"Cities");
     EXPECT_EQ(handler->OnStringValue(u"Name", name), S_OK);
     EXPECT_EQ(handler->OnLongValue(u"Name", 5), E_UNEXPECTED);
@@ -77,7 +78,7 @@ TEST(SaxPersistence, SerializeWritesTheMapInOrder) {
     source->Name = u"n";
     source->Desc = u"d";
     source->Field = xmltest::make<CTestField>();
-    source->EnterpriseToken = u"tok";
+    source->EnterpriseToken = testsupport::kSentinelTokenW;
     CComPtr<IOVXmlSerialize> serialize;
     ASSERT_EQ(source->QueryInterface(IID_IOVXmlSerialize, reinterpret_cast<void**>(&serialize)),
               S_OK);
@@ -87,7 +88,8 @@ TEST(SaxPersistence, SerializeWritesTheMapInOrder) {
     EXPECT_EQ(writer.calls,
               (Calls{"String Name=n", "String Desc=d", "Object Field=object",
                      "Object GroupFields=null", "String Cuid=(null)",
-                     "Encrypted EnterpriseToken=tok", "String RptInstanceCUID=(null)"}));
+                     std::string("Encrypted EnterpriseToken=") + testsupport::kSentinelToken,
+                     "String RptInstanceCUID=(null)"}));
 
     RecordingWriter failing;
     failing.failOn = "String Desc";
@@ -96,7 +98,8 @@ TEST(SaxPersistence, SerializeWritesTheMapInOrder) {
     EXPECT_EQ(failing.calls, (Calls{"String Name=n"}));
 
     // A token that the scrambled form cannot carry is never handed to the writer.
-    source->EnterpriseToken = u"\u0411\u0443\u043A";
+    source->EnterpriseToken =
+        (std::u16string(testsupport::kSentinelTokenW) + u"\u0411\u0443\u043A").c_str();
     RecordingWriter refusing;
     EXPECT_EQ(serialize->Serialize(&refusing, nullptr),
               HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION));
@@ -106,6 +109,8 @@ TEST(SaxPersistence, SerializeWritesTheMapInOrder) {
     CComBSTR description;
     info->GetDescription(&description);
     EXPECT_EQ(std::u16string(description.m_str).find(u"\u0411"), std::u16string::npos);
+    EXPECT_EQ(std::u16string(description.m_str).find(testsupport::kSentinelTokenW),
+              std::u16string::npos);
 }
 
 TEST(SaxPersistence, TypeVersionAndInterfaces) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sentinel.h"
 #include "test_persistable.h"
 #include "xmllib/enumxmltag.h"
 #include "xmllib/saxpersist.h"
@@ -369,7 +370,7 @@ TEST(Serializers, ObjectMapKeepsTheFirstObject) {
 
 TEST(Serializers, SecretOutsideTheAnsiCodePageIsRefused) {
     Members m;
-    m.secret = u"token\u4E2D";
+    m.secret = (std::u16string(testsupport::kSentinelTokenW) + u"\u4E2D").c_str();
     RecordingWriter writer;
     writer.failOn = "Object";  // stop the pass after the secret
     HRESULT hr = S_OK;

@@ -38,20 +38,11 @@ inline void setString(HKEY root, const char16_t* key, const char16_t* name,
 }
 
 inline void setDword(HKEY root, const char16_t* key, const char16_t* name, DWORD value) {
-    HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(
-        RegSetValueExW(h, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
-        ERROR_SUCCESS);
-    RegCloseKey(h);
+    testsupport::setRegistryDword(root, key, name, value);
 }
 
 inline void removeValue(HKEY root, const char16_t* key, const char16_t* name) {
-    HKEY h = nullptr;
-    if (RegOpenKeyExW(root, key, 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS) return;
-    RegDeleteValueW(h, name);
-    RegCloseKey(h);
+    testsupport::removeRegistryValue(root, key, name);
 }
 
 inline void setCommonFiles(const std::string& folder) {

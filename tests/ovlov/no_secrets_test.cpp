@@ -4,14 +4,17 @@
 #include "ovlov/com_error.h"
 #include "ovlov/logger_facade.h"
 #include "ovlov/module_settings.h"
+#include "sentinel.h"
 #include "typelib/ovlovlib.h"
 
 namespace {
 
 using namespace ovlovtest;
 
-constexpr const char16_t* kSecret = u"Pwd=S3cr3t-7f3a9c!Token";
-constexpr const char* kSecretUtf8 = "S3cr3t-7f3a9c";
+const std::u16string kSecretText =
+    std::u16string(u"Pwd=") + testsupport::kSentinelPasswordW + u"!Token";
+const char16_t* const kSecret = kSecretText.c_str();
+constexpr const char* kSecretUtf8 = testsupport::kSentinelPassword;
 
 class NoSecrets : public FacadeTest {};
 
@@ -58,6 +61,10 @@ TEST_F(NoSecrets, InTheLogWhateverTheServicesAreGiven) {
         }
         UnloadLogger();
     });
+    // The settings that carried the secret go, so that the hives hold it no longer.
+    removeValue(HKEY_CURRENT_USER, lovKey, u"MaxRowsetRecords");
+    removeValue(HKEY_LOCAL_MACHINE, lovKey, u"MaxRowsetRecords");
+    removeValue(HKEY_CURRENT_USER, lovKey, u"TooLong");
     const std::string text = log();
     EXPECT_TRUE(contains(text, "NULL Pointer@noSecrets"));  // the logger did write
     EXPECT_FALSE(contains(text, kSecretUtf8));

@@ -17,6 +17,7 @@
 #include "test_text.h"
 #include "typelib/ovlovlib.h"
 #include "win32/module.h"
+#include "win32/registry.h"
 #include "win32/text.h"
 
 namespace nxtest {
@@ -53,6 +54,17 @@ inline void registerModules() {
                                        std::filesystem::copy_options::overwrite_existing);
     }
     ASSERT_TRUE(std::filesystem::exists(current / "HKEY_LOCAL_MACHINE.reg"));
+    // In keep mode the module logs all it can into the test's folder, for the secret sweep
+    // (a test that wants its own log settings writes them after this).
+    const std::filesystem::path kept = testsupport::currentTestFolder();
+    if (kept.empty()) return;
+    testsupport::setRegistryString(HKEY_LOCAL_MACHINE,
+                                   u"Software\\Tolvane\\Suite 12.0\\Orvane Reports\\",
+                                   u"CommonFiles", win32::fromUtf8(OVLOV_LOGGER_DIR "/"));
+    testsupport::setRegistryString(HKEY_CURRENT_USER, u"Software\\Tolvane\\Suite 12.0\\Logger",
+                                   u"LogFile", (kept / "module.log").u16string());
+    testsupport::setRegistryDword(HKEY_CURRENT_USER, u"Software\\Tolvane\\Suite 12.0\\Logger",
+                                  u"LoggingLevel", 50);
 }
 
 // Each test in a multithreaded apartment of its own.

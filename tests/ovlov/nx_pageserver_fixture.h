@@ -324,7 +324,8 @@ protected:
         factory.Attach(new ScriptedFactory(m_calls, m_document));
         ATL::CComPtr<ISessionMgr> manager = make<ISessionMgr>(CLSID_SessionMgr);
         ATL::CComPtr<IEnterpriseSession> real;
-        EXPECT_EQ(manager->LogonWithToken(ATL::CComBSTR(u"tokSERVER"), &real), S_OK);
+        EXPECT_EQ(manager->LogonWithToken(ATL::CComBSTR(nxtest::kServerToken.c_str()), &real),
+                  S_OK);
         ATL::CComPtr<IEnterpriseSession> session;
         session.Attach(new ScriptedSession(real, withFactory ? factory.p : nullptr));
         EXPECT_EQ(source->put_Session(ATL::CComVariant(static_cast<IUnknown*>(session.p))), S_OK);
@@ -355,7 +356,8 @@ protected:
     ATL::CComPtr<IUnknown> openDocument(const std::u16string& escapedCuid) {
         ATL::CComPtr<ISessionMgr> manager = make<ISessionMgr>(CLSID_SessionMgr);
         ATL::CComPtr<IEnterpriseSession> session;
-        EXPECT_EQ(manager->LogonWithToken(ATL::CComBSTR(u"tokSERVER"), &session), S_OK);
+        EXPECT_EQ(manager->LogonWithToken(ATL::CComBSTR(nxtest::kServerToken.c_str()), &session),
+                  S_OK);
         ATL::CComPtr<IUnknown> service;
         EXPECT_EQ(
             session->GetService(ATL::CComBSTR(u""), ATL::CComBSTR(u"WQReportFactory"), &service),

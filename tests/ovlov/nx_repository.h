@@ -12,9 +12,15 @@
 #include "enterprise/repository_setting.h"
 #include "enterprise/repository_writer.h"
 #include "nx_fixture.h"
+#include "sentinel.h"
 #include "typelib/enterprise.h"
 
 namespace nxtest {
+
+// The suite's logon token, and the form in which the NX data source hands it to the
+// repository (with "SERVER" appended), which is the form the repository knows.
+inline const std::u16string kLogonToken = testsupport::kSentinelTokenW;
+inline const std::u16string kServerToken = kLogonToken + u"SERVER";
 
 inline const std::string kEnterpriseModulePath = OVENTERPRISE_PATH;
 inline const std::string kReportModelModulePath = OVREPORTMODEL_PATH;

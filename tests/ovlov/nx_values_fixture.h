@@ -138,7 +138,7 @@ protected:
         ::unsetenv("TVX_OVLOVMAXSIZE");
         ASSERT_EQ(ovlovInitialize(nullptr), 1);
         enterprise::RepositoryWriter writer(repositoryFile());
-        writer.addLogonToken(u"tokSERVER");
+        writer.addLogonToken(nxtest::kServerToken);
         writer.addObjects(enterprise::buildLovObjects(nxtest::geographyLov()));
     }
     void TearDown() override {
@@ -156,7 +156,7 @@ protected:
         ATL::CComObject<CNXLOVDataSource>* object = nullptr;
         EXPECT_EQ(ATL::CComObject<CNXLOVDataSource>::CreateInstance(&object), S_OK);
         ATL::CComPtr<ILOVDataSource> source(object);
-        EXPECT_EQ(source->put_EnterpriseToken(ATL::CComBSTR(u"tok")), S_OK);
+        EXPECT_EQ(source->put_EnterpriseToken(ATL::CComBSTR(nxtest::kLogonToken.c_str())), S_OK);
         EXPECT_EQ(source->put_Definition(ATL::CComVariant(u"LOV1")), S_OK);
         return source;
     }

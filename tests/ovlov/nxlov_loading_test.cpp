@@ -40,9 +40,10 @@ protected:
 };
 
 TEST_F(NXLOVLoading, AFullThreeLevelLOV) {
-    addToken(u"tokSERVER");
+    addToken(nxtest::kServerToken);
     addLov(geographyLov());
-    ATL::CComPtr<ILOVDataSource> source = dataSource(u"tok", u"oxcuid:///LOV1");
+    ATL::CComPtr<ILOVDataSource> source =
+        dataSource(nxtest::kLogonToken.c_str(), u"oxcuid:///LOV1");
     ASSERT_TRUE(source);
     EXPECT_EQ(schemaOf(source), kGeography);
     // Built once, then only read.
@@ -54,7 +55,7 @@ TEST_F(NXLOVLoading, AFullThreeLevelLOV) {
 }
 
 TEST_F(NXLOVLoading, TheDefinitionNamesTheLOVByItsCuid) {
-    addToken(u"tokSERVER");
+    addToken(nxtest::kServerToken);
     addLov(geographyLov(u"LOV1"));
     LovSpec other = geographyLov(u"LOV2");
     other.levels.resize(1);
@@ -67,7 +68,7 @@ TEST_F(NXLOVLoading, TheDefinitionNamesTheLOVByItsCuid) {
         {u"a/b/LOV2", 1},       {u"LOV3", 0}, {u"oxcuid:///", 0},
     };
     for (const Case& c : cases) {
-        ATL::CComPtr<ILOVDataSource> source = dataSource(u"tok", c.definition);
+        ATL::CComPtr<ILOVDataSource> source = dataSource(nxtest::kLogonToken.c_str(), c.definition);
         HRESULT hr = S_OK;
         const std::string schema = schemaOf(source, &hr);
         if (c.levels == 0) {
@@ -82,27 +83,32 @@ TEST_F(NXLOVLoading, TheDefinitionNamesTheLOVByItsCuid) {
 }
 
 TEST_F(NXLOVLoading, TheTokenIsGivenTheServerSuffixUnlessItHasOne) {
+    const std::u16string& token = nxtest::kLogonToken;
+    const std::u16string other = testsupport::kSentinelOtherTokenW;
     struct Case {
-        const char16_t* given;
+        std::u16string given;
         bool loads;
     } cases[] = {
-        {u"abc", true},                      // stored as abcSERVER
-        {u"abcserver", true},                // kept as it is: the suffix is there, in any case
-        {u"abcSERVER", true},  {u"", true},  // stored as SERVER
-        {u"xyzSERVER", false},               // not xyzSERVERSERVER
-        {u"zzz", false},
+        {token, true},              // stored with SERVER appended
+        {token + u"server", true},  // kept as it is: the suffix is there, in any case
+        {token + u"SERVER", true},
+        {u"", true},                 // stored as SERVER
+        {other + u"SERVER", false},  // not <other>SERVERSERVER
+        {other, false},
     };
     addLov(geographyLov());
-    for (const char16_t* known : {u"abcSERVER", u"abcserver", u"SERVER", u"xyzSERVERSERVER"})
+    for (const std::u16string& known :
+         {token + u"SERVER", token + u"server", std::u16string(u"SERVER"), other + u"SERVERSERVER"})
         addToken(known);
     for (const Case& c : cases) {
-        ATL::CComPtr<ILOVDataSource> source = dataSource(c.given, u"LOV1");
+        ATL::CComPtr<ILOVDataSource> source = dataSource(c.given.c_str(), u"LOV1");
         HRESULT hr = S_OK;
         schemaOf(source, &hr);
+        const auto at = &c - cases;  // the case, never the token
         if (c.loads)
-            EXPECT_EQ(hr, S_OK) << narrow(c.given);
+            EXPECT_EQ(hr, S_OK) << "case " << at;
         else
-            EXPECT_EQ(hr, enterprise::ENT_E_LOGON_FAILED) << narrow(c.given);
+            EXPECT_EQ(hr, enterprise::ENT_E_LOGON_FAILED) << "case " << at;
     }
     // Without a token nothing is tried at all.
     ATL::CComPtr<ILOVDataSource> source = dataSource(nullptr, u"LOV1");
@@ -113,14 +119,14 @@ TEST_F(NXLOVLoading, TheTokenIsGivenTheServerSuffixUnlessItHasOne) {
 }
 
 TEST_F(NXLOVLoading, ASessionGivesItsTokenAndItsQueryService) {
-    addToken(u"sessionSERVER");
+    addToken(nxtest::kServerToken);
     addLov(geographyLov());
     ATL::CComPtr<ISessionMgr> manager;
     ASSERT_EQ(CoCreateInstance(CLSID_SessionMgr, nullptr, CLSCTX_ALL, IID_ISessionMgr,
                                reinterpret_cast<void**>(&manager)),
               S_OK);
     ATL::CComPtr<IEnterpriseSession> session;
-    ASSERT_EQ(manager->LogonWithToken(ATL::CComBSTR(u"sessionSERVER"), &session), S_OK);
+    ASSERT_EQ(manager->LogonWithToken(ATL::CComBSTR(nxtest::kServerToken.c_str()), &session), S_OK);
 
     ATL::CComPtr<ILOVDataSource> source = dataSource(nullptr, u"LOV1");
     EXPECT_EQ(source->put_Session(ATL::CComVariant(static_cast<IDispatch*>(session.p))), S_OK);
@@ -134,14 +140,14 @@ TEST_F(NXLOVLoading, ASessionGivesItsTokenAndItsQueryService) {
 }
 
 TEST_F(NXLOVLoading, ARepositoryObjectAsTheDefinition) {
-    addToken(u"tokSERVER");
+    addToken(nxtest::kServerToken);
     addLov(geographyLov(u"LOV7"));
     ATL::CComPtr<ISessionMgr> manager;
     ASSERT_EQ(CoCreateInstance(CLSID_SessionMgr, nullptr, CLSCTX_ALL, IID_ISessionMgr,
                                reinterpret_cast<void**>(&manager)),
               S_OK);
     ATL::CComPtr<IEnterpriseSession> session;
-    ASSERT_EQ(manager->LogonWithToken(ATL::CComBSTR(u"tokSERVER"), &session), S_OK);
+    ASSERT_EQ(manager->LogonWithToken(ATL::CComBSTR(nxtest::kServerToken.c_str()), &session), S_OK);
     ATL::CComPtr<IUnknown> service;
     ASSERT_EQ(session->GetService(ATL::CComBSTR(u""), ATL::CComBSTR(u"Archivon"), &service), S_OK);
     ATL::CComPtr<IArchivon> archivon;
@@ -151,7 +157,7 @@ TEST_F(NXLOVLoading, ARepositoryObjectAsTheDefinition) {
     ATL::CComPtr<IArchinode> lov;
     ASSERT_EQ(result->get_Item(ATL::CComVariant(1), &lov), S_OK);
 
-    ATL::CComPtr<ILOVDataSource> source = dataSource(u"tok", nullptr);
+    ATL::CComPtr<ILOVDataSource> source = dataSource(nxtest::kLogonToken.c_str(), nullptr);
     EXPECT_EQ(source->put_Definition(ATL::CComVariant(static_cast<IDispatch*>(lov.p))), S_OK);
     ATL::CComVariant definition;
     ASSERT_EQ(source->get_Definition(&definition), S_OK);
@@ -161,17 +167,17 @@ TEST_F(NXLOVLoading, ARepositoryObjectAsTheDefinition) {
 }
 
 TEST_F(NXLOVLoading, ALevelWhoseFieldObjectIsMissingIsLeftOutEverywhere) {
-    addToken(u"tokSERVER");
+    addToken(nxtest::kServerToken);
     std::vector<RepositoryObject> objects = enterprise::buildLovObjects(geographyLov());
     std::erase_if(objects, [](const RepositoryObject& o) { return o.cuid == u"LOV1.region"; });
     addObjects(objects);
-    EXPECT_EQ(schemaOf(dataSource(u"tok", u"LOV1")), kWithoutRegion);
+    EXPECT_EQ(schemaOf(dataSource(nxtest::kLogonToken.c_str(), u"LOV1")), kWithoutRegion);
 }
 
 // A level whose field cannot be built counts as missing too, so that the later levels keep
 // their own sort orders and description fields.
 TEST_F(NXLOVLoading, ALevelWhoseFieldCannotBeBuiltIsLeftOutEverywhere) {
-    addToken(u"tokSERVER");
+    addToken(nxtest::kServerToken);
     const std::u16string alias =
         std::u16string(WP_ZP_METADATA_PROPERTIES_W) + u"/" + WP_ZP_METADATA_TABLEALIAS_W;
     for (const std::u16string& broken :
@@ -185,21 +191,22 @@ TEST_F(NXLOVLoading, ALevelWhoseFieldCannotBeBuiltIsLeftOutEverywhere) {
                 removeProperty(o.properties, broken);
         }
         std::filesystem::remove(repositoryFile());
-        addToken(u"tokSERVER");
+        addToken(nxtest::kServerToken);
         addObjects(objects);
-        EXPECT_EQ(schemaOf(dataSource(u"tok", u"LOV1")), kWithoutRegion) << narrow(broken.c_str());
+        EXPECT_EQ(schemaOf(dataSource(nxtest::kLogonToken.c_str(), u"LOV1")), kWithoutRegion)
+            << narrow(broken.c_str());
     }
     // An object that is no field (here another LOV) cannot stand for a level either.
     LovSpec spec = geographyLov();
     spec.levels[1].field.cuid = u"LOV9";
     LovSpec other = geographyLov(u"LOV9");
     std::filesystem::remove(repositoryFile());
-    addToken(u"tokSERVER");
+    addToken(nxtest::kServerToken);
     std::vector<RepositoryObject> objects = enterprise::buildLovObjects(spec);
     std::erase_if(objects, [](const RepositoryObject& o) { return o.cuid == u"LOV9"; });
     objects.push_back(enterprise::buildLovObjects(other).front());
     addObjects(objects);
-    EXPECT_EQ(schemaOf(dataSource(u"tok", u"LOV1")), kWithoutRegion);
+    EXPECT_EQ(schemaOf(dataSource(nxtest::kLogonToken.c_str(), u"LOV1")), kWithoutRegion);
 }
 
 TEST_F(NXLOVLoading, ARequiredPropertyMissingFailsTheLoadEveryTime) {
@@ -217,11 +224,11 @@ TEST_F(NXLOVLoading, ARequiredPropertyMissingFailsTheLoadEveryTime) {
     };
     for (const std::u16string& missing : required) {
         std::filesystem::remove(repositoryFile());
-        addToken(u"tokSERVER");
+        addToken(nxtest::kServerToken);
         std::vector<RepositoryObject> objects = enterprise::buildLovObjects(geographyLov());
         removeProperty(objects.front().properties, missing);
         addObjects(objects);
-        ATL::CComPtr<ILOVDataSource> source = dataSource(u"tok", u"LOV1");
+        ATL::CComPtr<ILOVDataSource> source = dataSource(nxtest::kLogonToken.c_str(), u"LOV1");
         for (int attempt = 0; attempt < 2; ++attempt) {
             HRESULT hr = S_OK;
             schemaOf(source, &hr);
@@ -230,37 +237,39 @@ TEST_F(NXLOVLoading, ARequiredPropertyMissingFailsTheLoadEveryTime) {
     }
     // The name is a column of the object.
     std::filesystem::remove(repositoryFile());
-    addToken(u"tokSERVER");
+    addToken(nxtest::kServerToken);
     std::vector<RepositoryObject> objects = enterprise::buildLovObjects(geographyLov());
     objects.front().name.reset();
     addObjects(objects);
     HRESULT hr = S_OK;
-    schemaOf(dataSource(u"tok", u"LOV1"), &hr);
+    schemaOf(dataSource(nxtest::kLogonToken.c_str(), u"LOV1"), &hr);
     EXPECT_EQ(hr, enterprise::ENT_E_NO_SUCH_PROPERTY);
 }
 
 TEST_F(NXLOVLoading, OnlyConnectionKindThreeHasASchema) {
-    addToken(u"tokSERVER");
+    addToken(nxtest::kServerToken);
     LovSpec spec = geographyLov();
     spec.connectionKind = 2;
     addLov(spec);
-    ATL::CComPtr<ILOVDataSource> source = dataSource(u"tok", u"LOV1");
+    ATL::CComPtr<ILOVDataSource> source = dataSource(nxtest::kLogonToken.c_str(), u"LOV1");
     ATL::CComPtr<ILOVField> root;
     EXPECT_EQ(source->get_Schema(&root), S_OK);
     EXPECT_FALSE(root);
 }
 
 TEST_F(NXLOVLoading, QuotesInACuidStayInsideTheQuery) {
-    addToken(u"tokSERVER");
+    addToken(nxtest::kServerToken);
     LovSpec spec = geographyLov(u"O'Neil's LOV");
     spec.levels[0].field.cuid = u"field'1";
     spec.levels[0].descriptionFields[0].cuid = u"'";
     addLov(spec);
     addLov(geographyLov(u"LOV1"));
-    EXPECT_EQ(schemaOf(dataSource(u"tok", u"oxcuid:///O'Neil's LOV")), kGeography);
+    EXPECT_EQ(schemaOf(dataSource(nxtest::kLogonToken.c_str(), u"oxcuid:///O'Neil's LOV")),
+              kGeography);
     // A text that would close the literal early names no object.
     HRESULT hr = S_OK;
-    EXPECT_EQ(schemaOf(dataSource(u"tok", u"x' OR ZP_CUID = 'LOV1"), &hr), "failed");
+    EXPECT_EQ(schemaOf(dataSource(nxtest::kLogonToken.c_str(), u"x' OR ZP_CUID = 'LOV1"), &hr),
+              "failed");
     EXPECT_TRUE(FAILED(hr));
     EXPECT_EQ(quoteQueryLiteral(u"O'Neil's"), u"'O''Neil''s'");
     EXPECT_EQ(quoteQueryLiteral(u""), u"''");
@@ -268,23 +277,23 @@ TEST_F(NXLOVLoading, QuotesInACuidStayInsideTheQuery) {
 
 // A CUID that is part of another one collected before it ("AB" in "'ABC'") is still fetched.
 TEST_F(NXLOVLoading, ACuidInsideAnotherIsStillFetched) {
-    addToken(u"tokSERVER");
+    addToken(nxtest::kServerToken);
     LovSpec spec = geographyLov();
     spec.levels[0].field.cuid = u"ABC";
     spec.levels[1].field.cuid = u"AB";
     spec.levels[2].field.cuid = u"B";
     spec.levels[1].descriptionFields[0].cuid = u"A";
     addLov(spec);
-    EXPECT_EQ(schemaOf(dataSource(u"tok", u"LOV1")), kGeography);
+    EXPECT_EQ(schemaOf(dataSource(nxtest::kLogonToken.c_str(), u"LOV1")), kGeography);
 }
 
 TEST_F(NXLOVLoading, ANewDefinitionLeavesTheLoadedLOVInUse) {
-    addToken(u"tokSERVER");
+    addToken(nxtest::kServerToken);
     addLov(geographyLov(u"LOV1"));
     LovSpec other = geographyLov(u"LOV2");
     other.levels.resize(1);
     addLov(other);
-    ATL::CComPtr<ILOVDataSource> source = dataSource(u"tok", u"LOV1");
+    ATL::CComPtr<ILOVDataSource> source = dataSource(nxtest::kLogonToken.c_str(), u"LOV1");
     EXPECT_EQ(schemaOf(source), kGeography);
     EXPECT_EQ(source->put_Definition(ATL::CComVariant(u"LOV2")), S_OK);
     ATL::CComVariant definition;
@@ -295,15 +304,15 @@ TEST_F(NXLOVLoading, ANewDefinitionLeavesTheLoadedLOVInUse) {
 }
 
 TEST_F(NXLOVLoading, ACloneHasNoTokenAndACopyKeepsTheDefinition) {
-    addToken(u"tokSERVER");
+    addToken(nxtest::kServerToken);
     addLov(geographyLov());
-    ATL::CComPtr<ILOVDataSource> source = dataSource(u"tok", u"LOV1");
+    ATL::CComPtr<ILOVDataSource> source = dataSource(nxtest::kLogonToken.c_str(), u"LOV1");
     ATL::CComPtr<ILOVDataSource> clone;
     ASSERT_EQ(source->Clone(VARIANT_TRUE, &clone), S_OK);
     HRESULT hr = S_OK;
     schemaOf(clone, &hr);
     EXPECT_EQ(hr, E_UNEXPECTED);  // no token: no log-on
-    EXPECT_EQ(clone->put_EnterpriseToken(ATL::CComBSTR(u"tok")), S_OK);
+    EXPECT_EQ(clone->put_EnterpriseToken(ATL::CComBSTR(nxtest::kLogonToken.c_str())), S_OK);
     EXPECT_EQ(schemaOf(clone), kGeography);
 }
 
@@ -317,7 +326,8 @@ protected:
                                    reinterpret_cast<void**>(&manager)),
                   S_OK);
         ATL::CComPtr<IEnterpriseSession> session;
-        EXPECT_EQ(manager->LogonWithToken(ATL::CComBSTR(u"tokSERVER"), &session), S_OK);
+        EXPECT_EQ(manager->LogonWithToken(ATL::CComBSTR(nxtest::kServerToken.c_str()), &session),
+                  S_OK);
         ATL::CComPtr<IUnknown> service;
         EXPECT_EQ(session->GetService(ATL::CComBSTR(u""), ATL::CComBSTR(u"Archivon"), &service),
                   S_OK);
@@ -340,7 +350,7 @@ TEST_F(LOVRecord, StoredFileFlag) {
         {u"abcd", false},   {u".tmp", false},    {u"abcde", true},      {u"a.tmp.rpt", true},
         {u"tmp", false},    {u"", false},        {u"12345.tmp", false},
     };
-    addToken(u"tokSERVER");
+    addToken(nxtest::kServerToken);
     std::vector<RepositoryObject> objects;
     int n = 0;
     for (const Case& c : cases) {
@@ -382,7 +392,7 @@ TEST_F(LOVRecord, StoredFileFlag) {
 }
 
 TEST_F(LOVRecord, ThreeLevelsWithTheMiddleOneMissing) {
-    addToken(u"tokSERVER");
+    addToken(nxtest::kServerToken);
     std::vector<RepositoryObject> objects = enterprise::buildLovObjects(geographyLov());
     std::erase_if(objects, [](const RepositoryObject& o) { return o.cuid == u"LOV1.region"; });
     addObjects(objects);
@@ -410,7 +420,7 @@ TEST_F(LOVRecord, ThreeLevelsWithTheMiddleOneMissing) {
 
 // The newest scheduled instance of an object, as the page-server path asks for it.
 TEST_F(NXLOVLoading, TheNewestInstanceOfAnObject) {
-    addToken(u"tokSERVER");
+    addToken(nxtest::kServerToken);
     addLov(geographyLov(u"LOV'1"));
     addObjects({enterprise::buildInstanceObject(u"i-old", u"LOV'1", 1, u"2024-05-01T10:00:00Z",
                                                 u"old.rpt"),
@@ -421,7 +431,7 @@ TEST_F(NXLOVLoading, TheNewestInstanceOfAnObject) {
     ATL::CComObject<CNXLOVDataSource>* object = nullptr;
     ASSERT_EQ(ATL::CComObject<CNXLOVDataSource>::CreateInstance(&object), S_OK);
     ATL::CComPtr<ILOVDataSource> holder(object);
-    ASSERT_EQ(object->put_EnterpriseToken(ATL::CComBSTR(u"tok")), S_OK);
+    ASSERT_EQ(object->put_EnterpriseToken(ATL::CComBSTR(nxtest::kLogonToken.c_str())), S_OK);
     ASSERT_EQ(object->getEnterpriseSessionFromEnterpriseToken(), S_OK);
 
     ATL::CComPtr<IArchinode> instance;

@@ -4,13 +4,14 @@
 #include "missinginfo_fixture.h"
 #include "ovlov/module_lock.h"
 #include "ovlov_module.h"
+#include "sentinel.h"
 #include "win32/module.h"
 
 namespace {
 
 using namespace mitest;
 
-constexpr const char16_t* kSecret = u"Logon-S3cret-pw";
+constexpr const char16_t* kSecret = testsupport::kSentinelPasswordW;
 
 // The module's string table in effect, as the module's start-up installs it, so that the
 // prompt descriptions come from their resource ids.
@@ -246,22 +247,22 @@ TEST_F(Logon, PasswordAnswersPlainAndEncrypted) {
     };
     const std::u16string scrambled = encryptedPassword(kSecret);
     const Case cases[] = {
-        {scrambled.c_str(), u"plain-pw", "Logon-S3cret-pw"},
-        {u"", u"plain-pw", "plain-pw"},
-        {nullptr, u"plain-pw", "plain-pw"},
-        {scrambled.c_str(), nullptr, "Logon-S3cret-pw"},
+        {scrambled.c_str(), testsupport::kSentinelOtherPasswordW, testsupport::kSentinelPassword},
+        {u"", kSecret, testsupport::kSentinelPassword},
+        {nullptr, kSecret, testsupport::kSentinelPassword},
+        {scrambled.c_str(), nullptr, testsupport::kSentinelPassword},
         {u"", u"", ""},
         {nullptr, nullptr, ""},
     };
     for (const Case& k : cases) {
         ATL::CComPtr<ITOVConnectionInfo> c =
-            connection(0, {{u"Server Name", u"srv"}}, u"u", u"before");
+            connection(0, {{u"Server Name", u"srv"}}, u"u", testsupport::kSentinelOtherPasswordW);
         Texts prompts;
         if (k.encrypted != nullptr) prompts.push_back({u"EncPassword", k.encrypted});
         if (k.plain != nullptr) prompts.push_back({u"Password", k.plain});
         ASSERT_EQ(answer(longNameOf(c), prompts), S_OK);
         EXPECT_EQ(resolve(c), 1);
-        EXPECT_EQ(passwordOf(c), k.password) << k.password;
+        EXPECT_EQ(passwordOf(c), k.password) << "case " << (&k - cases);
     }
 }
 
@@ -318,7 +319,7 @@ TEST_F(Logon, TheQueryDriverPassesTheLogonToItsNestedConnection) {
     // Without a nested connection the query driver's connection is resolved on itself.
     ATL::CComPtr<ITOVConnectionInfo> alone =
         connection(0, {{u"Database DLL", u"ovdb_query.dll"}, {u"Server Name", u"x"}});
-    ASSERT_EQ(answer(longNameOf(alone), {{u"User Name", u"bob"}, {u"Password", u"pw"}}), S_OK);
+    ASSERT_EQ(answer(longNameOf(alone), {{u"User Name", u"bob"}, {u"Password", kSecret}}), S_OK);
     held = alone;
     EXPECT_EQ(resolve(held), 1);
     EXPECT_EQ(held.p, alone.p);
@@ -335,11 +336,11 @@ TEST_F(Logon, ConnectionsWhoseTextsWouldRunTogetherStayApart) {
     ASSERT_EQ(report(first), S_OK);
     ASSERT_EQ(report(second), S_OK);
     EXPECT_EQ(countOf(missing()), 2);
-    ASSERT_EQ(answer(longNameOf(first), {{u"Password", u"first-pw"}}), S_OK);
+    ASSERT_EQ(answer(longNameOf(first), {{u"Password", kSecret}}), S_OK);
     EXPECT_EQ(resolve(second), 0);
     EXPECT_EQ(passwordOf(second), "");
     EXPECT_EQ(resolve(first), 1);
-    EXPECT_EQ(passwordOf(first), "first-pw");
+    EXPECT_EQ(passwordOf(first), testsupport::kSentinelPassword);
 }
 
 TEST_F(Logon, AnsweredLogonsAsConnectionsOfTheirOwn) {

@@ -6,14 +6,14 @@
 #include "facade_fixture.h"
 #include "missinginfo_fixture.h"
 #include "ovlov/logger_facade.h"
+#include "sentinel.h"
 
 namespace {
 
 using namespace mitest;
 
-constexpr const char16_t* kPlain = u"Plain-S3cret-771";
-constexpr const char16_t* kEncrypted = u"Enc-S3cret-904";
-constexpr const char* kSecretMark = "S3cret";
+constexpr const char16_t* kPlain = testsupport::kSentinelPasswordW;
+constexpr const char16_t* kEncrypted = testsupport::kSentinelOtherPasswordW;
 
 // A SAX-style writer that keeps every text it is handed; it lives on the test's stack.
 class TextWriter : public IXmlSaxWriter {
@@ -177,7 +177,9 @@ TEST_F(NoPasswordInTraces, WhateverTheExchangeDoesWithIt) {
     EXPECT_TRUE(ovlovtest::contains(log, "knownLogonPG == NULL")) << log;
     for (const std::string* text :
          std::initializer_list<const std::string*>{&log, &trace, &errorTexts, &writer.written})
-        EXPECT_FALSE(ovlovtest::contains(*text, kSecretMark)) << *text;
+        for (const char* secret :
+             {testsupport::kSentinelPassword, testsupport::kSentinelOtherPassword})
+            EXPECT_FALSE(ovlovtest::contains(*text, secret)) << *text;
 }
 
 }  // namespace

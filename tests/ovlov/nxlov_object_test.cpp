@@ -5,6 +5,7 @@
 
 #include "nx_repository.h"
 #include "ovlov/ovlov_private_i.h"
+#include "sentinel.h"
 #include "typelib/xmlpersist.h"
 
 namespace {
@@ -228,7 +229,7 @@ TEST_F(NXLOVObject, ConcurrentCallsOnOneObject) {
             for (int i = 0; i < 500; ++i) {
                 source->put_Name(ATL::CComBSTR(mine.c_str()));
                 source->put_Definition(ATL::CComVariant(mine.c_str()));
-                source->put_EnterpriseToken(ATL::CComBSTR(mine.c_str()));
+                source->put_EnterpriseToken(ATL::CComBSTR((nxtest::kLogonToken + mine).c_str()));
                 ATL::CComBSTR name;
                 source->get_Name(&name);
                 ATL::CComVariant definition;
@@ -254,7 +255,7 @@ TEST_F(NXLOVObject, TheReportDataSourceSharesTheSimpleSlots) {
     EXPECT_EQ(nameOf(report), "Cities");
     EXPECT_EQ(report->put_Schema(newNode(u"x")), S_OK);
     EXPECT_EQ(report->put_LocaleID(1031), S_OK);
-    EXPECT_EQ(report->put_EnterpriseToken(ATL::CComBSTR(u"t")), E_NOTIMPL);
+    EXPECT_EQ(report->put_EnterpriseToken(ATL::CComBSTR(testsupport::kSentinelTokenW)), E_NOTIMPL);
     EXPECT_EQ(report->put_Session(ATL::CComVariant()), E_NOTIMPL);
     EXPECT_EQ(report->reserve3(), E_NOTIMPL);
     VARIANT_BOOL equal = VARIANT_FALSE;

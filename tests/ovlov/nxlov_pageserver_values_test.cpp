@@ -5,6 +5,7 @@
 #include "enterprise/repository_description.h"
 #include "missinginfo_fixture.h"
 #include "nx_pageserver_fixture.h"
+#include "sentinel.h"
 #include "vevid/tracer.h"
 
 namespace {
@@ -91,11 +92,12 @@ TEST_F(PageServerValues, TheDemoRepositoryServesItsScheduledListThroughThePageSe
     {
         enterprise::RepositoryWriter writer(repositoryFile());
         enterprise::loadDescriptionFile(writer, DEMO_REPOSITORY);
+        writer.addLogonToken(nxtest::kServerToken);
     }
     ATL::CComObject<CNXLOVDataSource>* object = nullptr;
     ASSERT_EQ(ATL::CComObject<CNXLOVDataSource>::CreateInstance(&object), S_OK);
     ATL::CComPtr<ILOVDataSource> source(object);
-    ASSERT_EQ(source->put_EnterpriseToken(ATL::CComBSTR(u"demo-logon-token")), S_OK);
+    ASSERT_EQ(source->put_EnterpriseToken(ATL::CComBSTR(nxtest::kLogonToken.c_str())), S_OK);
     ASSERT_EQ(source->put_Definition(ATL::CComVariant(u"DemoScheduledCountriesLOV")), S_OK);
     ATL::CComPtr<ITOVCursor> cursor;
     ASSERT_EQ(source->GetValues(nullptr, namesOf({u"Country", u"CountryCode"}), &cursor), S_OK)

@@ -5,15 +5,16 @@
 
 #include "facade_fixture.h"
 #include "nx_repository.h"
+#include "sentinel.h"
 
 namespace {
 
 using namespace nxtest;
 
-constexpr const char16_t* kToken = u"S3cretTok-91x";
-constexpr const char* kTokenText = "S3cretTok";
-constexpr const char16_t* kUnknownToken = u"Other-secret-77";
-constexpr const char* kUnknownTokenText = "Other-secret";
+constexpr const char16_t* kToken = testsupport::kSentinelTokenW;
+constexpr const char* kTokenText = testsupport::kSentinelToken;
+constexpr const char16_t* kUnknownToken = testsupport::kSentinelOtherTokenW;
+constexpr const char* kUnknownTokenText = testsupport::kSentinelOtherToken;
 
 class NoTokenInTraces : public RepositoryTest {
 protected:

@@ -3,12 +3,13 @@
 // the servant and gets its values.
 #include "missinginfo_fixture.h"
 #include "nx_values_fixture.h"
+#include "sentinel.h"
 
 namespace {
 
 using namespace nxvalues;
 
-constexpr const char16_t* kSecret = u"Values-S3cret-5";
+constexpr const char16_t* kSecret = testsupport::kSentinelPasswordW;
 
 class NXValuesMissingInfo : public NXValuesTest {};
 
@@ -60,8 +61,8 @@ TEST_F(NXValuesMissingInfo, AMissingLogonIsAskedForAndTheRequestGoesOn) {
                                                 "createRowsets", "getNextRowset"}));
     EXPECT_EQ(calls("putConnectionInfosForMissingInfo").size(), 1u);
     // The answered password crosses as octets, which the call record keeps as length and hash.
-    EXPECT_EQ(readFile(standinLogFile()).find("S3cret"), std::string::npos);
-    EXPECT_EQ(log().find("S3cret"), std::string::npos);
+    EXPECT_EQ(readFile(standinLogFile()).find(testsupport::kSentinelPassword), std::string::npos);
+    EXPECT_EQ(log().find(testsupport::kSentinelPassword), std::string::npos);
 }
 
 TEST_F(NXValuesMissingInfo, UnexpectedCodesAndNoErrorInformation) {

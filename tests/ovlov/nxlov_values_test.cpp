@@ -335,8 +335,12 @@ TEST_F(NXReportData, TheDocumentsSessionServesEveryRowset) {
     ATL::CComPtr<ILOVDataSource> source = dataSource();
     ATL::CComPtr<ILOVReport> report;
     ASSERT_EQ(source.QueryInterface(&report), S_OK);
-    EXPECT_EQ(report->CreateDocument(ATL::CComBSTR(u"tok"), ATL::CComBSTR(u"RI1")), S_OK);
-    EXPECT_EQ(report->CreateDocument(ATL::CComBSTR(u"tok"), ATL::CComBSTR(u"RI2")), S_OK);
+    EXPECT_EQ(
+        report->CreateDocument(ATL::CComBSTR(nxtest::kLogonToken.c_str()), ATL::CComBSTR(u"RI1")),
+        S_OK);
+    EXPECT_EQ(
+        report->CreateDocument(ATL::CComBSTR(nxtest::kLogonToken.c_str()), ATL::CComBSTR(u"RI2")),
+        S_OK);
     ATL::CComPtr<ITOVRecordStore> store;
     ASSERT_EQ(reportData(source, store), S_OK) << log();
     ASSERT_TRUE(store);
@@ -412,7 +416,9 @@ TEST_F(NXReportData, ADocumentThatThreeServersFailToOpen) {
     ATL::CComPtr<ILOVDataSource> source = dataSource();
     ATL::CComPtr<ILOVReport> report;
     ASSERT_EQ(source.QueryInterface(&report), S_OK);
-    EXPECT_EQ(report->CreateDocument(ATL::CComBSTR(u"tok"), ATL::CComBSTR(u"RI1")), E_UNEXPECTED);
+    EXPECT_EQ(
+        report->CreateDocument(ATL::CComBSTR(nxtest::kLogonToken.c_str()), ATL::CComBSTR(u"RI1")),
+        E_UNEXPECTED);
     EXPECT_EQ(standinStarts(), 3);
     EXPECT_EQ(occurrences(log(),
                           "CNXLOVDataSource::CreateDocument() caught CORBA_COMM_FAILURE "

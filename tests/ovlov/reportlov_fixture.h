@@ -11,6 +11,7 @@
 
 #include "missinginfo_fixture.h"
 #include "reportengine/reportengine.h"
+#include "sentinel.h"
 #include "typelib/lovcontext.h"
 #include "xmlserial/xmlserial.h"
 
@@ -19,10 +20,10 @@ namespace rltest {
 using mitest::make;
 using nxtest::narrow;
 
-// SHA-256 of "Sesame-7781", the password the "vault" server requires of "ana".
-inline constexpr const char* kVaultDigest =
-    "a7b3ded69fdb971050778f3697e921c1a8479011fad3c8ed76af7387ed64efa5";
-inline constexpr const char16_t* kVaultPassword = u"Sesame-7781";
+// The password the "vault" server requires of "ana", and its SHA-256 digest (in hex) that the
+// server list holds.
+inline constexpr const char* kVaultDigest = testsupport::kSentinelPasswordSha256;
+inline constexpr const char16_t* kVaultPassword = testsupport::kSentinelPasswordW;
 
 inline constexpr const char* kPlaces =
     "CREATE TABLE Country (Code TEXT, Name TEXT);"

@@ -3,6 +3,7 @@
 // password in clear.
 #include "reportengine_test_server.h"
 #include "reportlov_fixture.h"
+#include "sentinel.h"
 
 using namespace rltest;
 using ATL::CComBSTR;
@@ -93,7 +94,7 @@ TEST_F(ReportObject, ANewObjectIsEmpty) {
     ASSERT_EQ(s->get_ClassName(&className), S_OK);
     EXPECT_EQ(narrow(className, true), "ReportLOVDataSource");
     EXPECT_EQ(s->get_Definition(nullptr), E_POINTER);
-    EXPECT_EQ(s->put_EnterpriseToken(CComBSTR(u"t")), E_NOTIMPL);
+    EXPECT_EQ(s->put_EnterpriseToken(CComBSTR(testsupport::kSentinelTokenW)), E_NOTIMPL);
     EXPECT_EQ(s->Equals(s, nullptr), E_NOTIMPL);
     CComQIPtr<ISupportErrorInfo> support(s);
     EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ILOVDataSource), S_OK);
@@ -134,7 +135,7 @@ TEST_F(ReportObject, CopiesShareOrCloneSchemaAndDefinition) {
         EXPECT_EQ(schemaOf(copy).IsEqualObject(schemaOf(s)), shared);
         EXPECT_EQ(definitionOf(copy).IsEqualObject(definitionOf(s)), shared);
         ASSERT_TRUE(definitionOf(copy));
-        EXPECT_EQ(passwordOfFirstTable(definitionOf(copy)), "Sesame-7781");
+        EXPECT_EQ(passwordOfFirstTable(definitionOf(copy)), testsupport::kSentinelPassword);
         copy->put_Name(CComBSTR(u"Other"));
         EXPECT_EQ(nameOf(s), "Cities");
     }
@@ -159,8 +160,8 @@ TEST_F(ReportObject, SavedIntoAHostDocumentAndLoadedAgain) {
     EXPECT_EQ(nameOf(loaded), "Cities");
     ASSERT_TRUE(schemaOf(loaded));
     ASSERT_TRUE(definitionOf(loaded));
-    EXPECT_EQ(passwordOfFirstTable(definitionOf(loaded)), "Sesame-7781");
-    EXPECT_EQ(xml.find(u"Sesame"), std::u16string::npos);
+    EXPECT_EQ(passwordOfFirstTable(definitionOf(loaded)), testsupport::kSentinelPassword);
+    EXPECT_EQ(xml.find(testsupport::kSentinelPasswordW), std::u16string::npos);
     EXPECT_NE(xml.find(u"QueryDefinition"), std::u16string::npos);
     // The SAX-style form holds the same members, the password scrambled.
     CComPtr<IStream> stream = make<IStream>(CLSID_MemoryStream);
@@ -175,7 +176,7 @@ TEST_F(ReportObject, SavedIntoAHostDocumentAndLoadedAgain) {
     stream->Read(sax.data(), static_cast<ULONG>(sax.size()), &got);
     EXPECT_NE(sax.find("QueryDefinition"), std::string::npos);
     EXPECT_NE(sax.find("Cities"), std::string::npos);
-    EXPECT_EQ(sax.find("Sesame"), std::string::npos);
+    EXPECT_EQ(sax.find(testsupport::kSentinelPassword), std::string::npos);
     // The loaded object gives values like the saved one.
     CComPtr<ITOVCursor> cursor;
     ASSERT_EQ(loaded->GetValues(nullptr, names({u"Country"}), &cursor), S_OK);

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "test_support.h"
 
 extern char** environ;
@@ -30,11 +32,13 @@ int runHelper(const std::vector<std::string>& args, std::string& output) {
         close(fds[0]);
         return -1;
     }
+    const std::size_t start = output.size();
     char buffer[256];
     ssize_t n;
     while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
         output.append(buffer, static_cast<std::size_t>(n));
     close(fds[0]);
+    keepOutput(std::filesystem::path(args[0]).filename().string(), output.substr(start));
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -3,9 +3,13 @@
 
 #include "dom_fixture.h"
 #include "ovlov/ovlov_private_i.h"
+#include "sentinel.h"
 #include "typelib/ovlovlib.h"
 
 namespace {
+
+// The suite's token as the NX data source keeps it (with "SERVER" appended).
+const std::u16string kServerToken = std::u16string(testsupport::kSentinelTokenW) + u"SERVER";
 
 using namespace _xml_util;
 using namespace xmltest;
@@ -53,7 +57,7 @@ protected:
         } values[] = {{u"Name", u"Cities"},
                       {u"Desc", u"All cities & towns"},
                       {u"Cuid", u"AbCdEf0123"},
-                      {u"EnterpriseToken", u"cms01:6400@12345SERVER"},
+                      {u"EnterpriseToken", kServerToken.c_str()},
                       {u"RptInstanceCUID", u"Inst-77"}};
         for (const auto& v : values) {
             CComBSTR text(v.value);
@@ -99,7 +103,7 @@ TEST_F(NXLOVPersistence, SavedTextLoadsBackWhole) {
     CComBSTR text;
     SaveObjectToString(persist, newContext(), &text);
     const std::u16string xmlText(text.m_str);
-    EXPECT_EQ(xmlText.find(u"12345SERVER"), std::u16string::npos);
+    EXPECT_EQ(xmlText.find(testsupport::kSentinelTokenW), std::u16string::npos);
     const std::u16string order[] = {u"version=\"2\"",
                                     u"<Name>",
                                     u"<Desc>",
@@ -148,12 +152,13 @@ TEST_F(NXLOVPersistence, TokenWrittenInClearStillLoads) {
     CComPtr<IUnknown> loaded = newSource();
     CComPtr<ISPersistXml> target;
     loaded->QueryInterface(IID_ISPersistXml, reinterpret_cast<void**>(&target));
-    CComBSTR text(
-        u"<NXLOVDataSource><Name>n</Name><EnterpriseToken>clearSERVER</EnterpriseToken>"
-        u"</NXLOVDataSource>");
+    CComBSTR text((u"<NXLOVDataSource><Name>n</Name><EnterpriseToken>" + kServerToken +
+                   u"</EnterpriseToken></NXLOVDataSource>")
+                      .c_str());
     LoadObjectFromString(target, nullptr, text);
     const Calls calls = members(loaded);
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "Encrypted EnterpriseToken=clearSERVER"),
+    EXPECT_NE(std::find(calls.begin(), calls.end(),
+                        "Encrypted EnterpriseToken=" + win32::toUtf8(kServerToken)),
               calls.end());
 }
 

@@ -7,9 +7,13 @@
 
 #include "dom_fixture.h"
 #include "ovlov/ovlov_private_i.h"
+#include "sentinel.h"
 #include "typelib/ovlovlib.h"
 
 namespace {
+
+// The suite's token as the NX data source keeps it (with "SERVER" appended).
+const std::u16string kServerToken = std::u16string(testsupport::kSentinelTokenW) + u"SERVER";
 
 using namespace _xml_util;
 using namespace xmltest;
@@ -93,7 +97,7 @@ protected:
         } texts[] = {{u"Name", u"Places"},
                      {u"Desc", u"Country > Region > City"},
                      {u"Cuid", u"AbCdEf0123"},
-                     {u"EnterpriseToken", u"cms01:6400@12345SERVER"},
+                     {u"EnterpriseToken", kServerToken.c_str()},
                      {u"RptInstanceCUID", u"Inst-77"}};
         for (const auto& t : texts)
             EXPECT_EQ(handler->OnStringValue(t.path, CComBSTR(t.value)), S_OK);
@@ -147,7 +151,7 @@ TEST_F(NXLOVSchemaRoundTrip, SavedTextLoadsBackWhole) {
         CComBSTR text;
         SaveObjectToString(persist, newContext(flags), &text);
         const std::u16string xml(text.m_str);
-        EXPECT_EQ(xml.find(u"12345SERVER"), std::u16string::npos) << flags;
+        EXPECT_EQ(xml.find(testsupport::kSentinelTokenW), std::u16string::npos) << flags;
         EXPECT_EQ(xml.find(u"cms01"), std::u16string::npos) << flags;
         EXPECT_NE(xml.find(u"<Field xsi:type=\"Tolvane.ReportModel.LOVField\""),
                   std::u16string::npos);

@@ -5,6 +5,7 @@
 #include "dom_fixture.h"
 #include "guid_text.h"
 #include "lib/miscencr.h"
+#include "sentinel.h"
 
 namespace {
 
@@ -223,14 +224,15 @@ TEST_F(XmlUtil, VersionOfANestedObjectNamesItsProgID) {
 
 TEST_F(XmlUtil, EncryptedStrings) {
     CComPtr<IXMLDOMElement> root = newRoot();
-    CComBSTR token(u"cms:6400@token-XYZ");
+    const std::u16string tokenText = u"cms:6400@" + std::u16string(testsupport::kSentinelTokenW);
+    CComBSTR token(tokenText.c_str());
     WriteEncryptedStringElement(root, u"Token", token, nullptr);
     WriteEncryptedStringElement(root, u"Empty", CComBSTR(u""), nullptr);
     WriteEncryptedStringElement(root, u"Null", CComBSTR(), nullptr);
     WriteEncryptedStringElement(root, u"Omitted", CComBSTR(),
                                 newContext(XmlSerialization_OmitNulls));
     const std::u16string out = xml(root);
-    EXPECT_FALSE(contains(out, u"token-XYZ"));
+    EXPECT_FALSE(contains(out, testsupport::kSentinelTokenW));
     EXPECT_TRUE(contains(out, u"<Token EncrAlgo=\"OX8-EncryptPasswordDB\">z"));
     EXPECT_TRUE(contains(out, u"<Empty EncrAlgo=\"OX8-EncryptPasswordDB\"/>"));
     EXPECT_TRUE(contains(out, u"<Null EncrAlgo=\"OX8-EncryptPasswordDB\"></Null>"));
@@ -239,34 +241,36 @@ TEST_F(XmlUtil, EncryptedStrings) {
     CComPtr<IXMLDOMElement> again = reparse(root);
     CComBSTR value;
     ReadEncryptedStringElement(again, u"Token", value);
-    EXPECT_TRUE(value == u"cms:6400@token-XYZ");
+    EXPECT_TRUE(value == tokenText.c_str());
     ReadEncryptedStringElement(again, u"Empty", value);
     EXPECT_TRUE(value.m_str == nullptr);
     ReadSecretStringElement(again, u"Token", value);
-    EXPECT_TRUE(value == u"cms:6400@token-XYZ");
+    EXPECT_TRUE(value == tokenText.c_str());
 
     // Documents written in clear still read; a plain text read as scrambled does not.
-    CComPtr<IXMLDOMElement> clear = parse(rooted(u"<Token>plain-token</Token>"));
+    CComPtr<IXMLDOMElement> clear =
+        parse(rooted(u"<Token>" + std::u16string(testsupport::kSentinelTokenW) + u"</Token>"));
     ReadSecretStringElement(clear, u"Token", value);
-    EXPECT_TRUE(value == u"plain-token");
+    EXPECT_TRUE(value == testsupport::kSentinelTokenW);
     ReadEncryptedStringElement(clear, u"Token", value);
-    EXPECT_FALSE(value == u"plain-token");
+    EXPECT_FALSE(value == testsupport::kSentinelTokenW);
     ReadSecretStringElement(clear, u"Missing", value);
     EXPECT_TRUE(value.m_str != nullptr && value.Length() == 0);
 }
 
 TEST_F(XmlUtil, SecretOutsideTheAnsiCodePageIsRefused) {
     CComPtr<IXMLDOMElement> root = newRoot();
-    CComBSTR token(u"token-\u20AC-\u4E2D");
+    CComBSTR token((std::u16string(testsupport::kSentinelTokenW) + u"-\u20AC-\u4E2D").c_str());
     EXPECT_EQ(failure([&] { WriteEncryptedStringElement(root, u"Token", token, nullptr); }),
               HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION));
     EXPECT_TRUE(child(root, u"Token") == nullptr);
     // The euro sign is in 1252 and goes through.
-    CComBSTR euro(u"token-\u20AC");
+    const std::u16string euroText = std::u16string(testsupport::kSentinelTokenW) + u"-\u20AC";
+    CComBSTR euro(euroText.c_str());
     WriteEncryptedStringElement(root, u"Euro", euro, nullptr);
     CComBSTR back;
     ReadEncryptedStringElement(reparse(root), u"Euro", back);
-    EXPECT_TRUE(back == u"token-\u20AC");
+    EXPECT_TRUE(back == euroText.c_str());
 }
 
 TEST_F(XmlUtil, DocumentChoosesNoCodeToRun) {

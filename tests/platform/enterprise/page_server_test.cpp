@@ -14,6 +14,7 @@
 #include "enterprise/repository_description.h"
 #include "enterprise/repository_setting.h"
 #include "enterprise/repository_writer.h"
+#include "sentinel.h"
 #include "test_support.h"
 #include "typelib/enterprise.h"
 
@@ -25,11 +26,10 @@ using namespace enterprise;
 
 namespace {
 
-constexpr const char16_t* kToken = u"Tk-page-server-7c1";
+constexpr const char16_t* kToken = testsupport::kSentinelTokenW;
 
 // Two instances of a list of places; the one whose CUID holds "/" and "?" has the rows.
-constexpr const char* kDescription = R"(
-token Tk-page-server-7c1
+const std::string kDescription = "token " + std::string(testsupport::kSentinelToken) + R"(
 lov L.places
   name Places
   level F.country

@@ -17,6 +17,7 @@
 #include "enterprise/property_names.h"
 #include "enterprise/repository_setting.h"
 #include "enterprise/repository_writer.h"
+#include "sentinel.h"
 #include "test_support.h"
 #include "typelib/enterprise.h"
 
@@ -30,11 +31,21 @@ using namespace enterprise;
 
 namespace {
 
-constexpr const char16_t* kToken = u"Tk-7f3a9-known-tokenSERVER";
+// The suite's token as the repository knows it: with "SERVER" appended, as the data
+// source sends it.
+const std::u16string kTokenText = std::u16string(testsupport::kSentinelTokenW) + u"SERVER";
+const char16_t* const kToken = kTokenText.c_str();
 constexpr const char16_t* kLovCuid = u"AQ'lov";  // the quote must survive the query
 
 std::string text(BSTR b) {
     return win32::toUtf8(b);
+}
+
+// ASCII letters lower-cased.
+std::u16string lowerCase(std::u16string text) {
+    for (char16_t& c : text)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return text;
 }
 
 std::u16string quoted(const std::u16string& cuid) {
@@ -206,17 +217,17 @@ TEST_F(EnterpriseServer, LogsOnOnlyWithATokenTheRepositoryKnows) {
     } cases[] = {
         {known, S_OK},
         {u"", E_INVALIDARG},
-        {u"unknown-token", ENT_E_LOGON_FAILED},
+        {testsupport::kSentinelOtherTokenW, ENT_E_LOGON_FAILED},
         {known.substr(0, known.size() - 1), ENT_E_LOGON_FAILED},
         {known + u"X", ENT_E_LOGON_FAILED},
-        {u"tk-7f3a9-known-tokenserver", ENT_E_LOGON_FAILED},  // tokens match exactly
+        {lowerCase(known), ENT_E_LOGON_FAILED},  // tokens match exactly
     };
     CComPtr<ISessionMgr> manager = sessionManager();
     ASSERT_TRUE(manager);
     for (const auto& c : cases) {
         CComPtr<IEnterpriseSession> session;
         EXPECT_EQ(manager->LogonWithToken(CComBSTR(c.token.c_str()), &session), c.expected)
-            << win32::toUtf8(c.token);
+            << "case " << (&c - cases);  // never the token
         EXPECT_EQ(static_cast<bool>(session), c.expected == S_OK);
         const std::string description = servertest::takeErrorDescription();
         if (c.expected != S_OK && !c.token.empty()) {
@@ -506,7 +517,7 @@ TEST_F(EnterpriseServer, NoTokenInTracesOrErrorTexts) {
     const std::filesystem::path trace = m_dir.path() / "trace.log";
     setenv("OVLOV_VEVID_TRACE", trace.c_str(), 1);
     CComPtr<ISessionMgr> manager = sessionManager();
-    const std::u16string wrong = u"Wrong-9c1e-tokenSERVER";
+    const std::u16string wrong = std::u16string(testsupport::kSentinelOtherTokenW) + u"SERVER";
     std::string errors;
     for (const std::u16string& token : {std::u16string(kToken), wrong}) {
         CComPtr<IEnterpriseSession> session;
@@ -537,7 +548,8 @@ TEST_F(EnterpriseServer, NoTokenInTracesOrErrorTexts) {
     EXPECT_NE(logged.find("Enterprise: logged on."), std::string::npos) << logged;
     EXPECT_NE(logged.find("Enterprise: a log-on was refused"), std::string::npos) << logged;
     EXPECT_NE(logged.find("Enterprise: a query was refused"), std::string::npos) << logged;
-    for (const std::string& secret : {std::string("Tk-7f3a9"), std::string("Wrong-9c1e")}) {
+    for (const std::string secret :
+         {testsupport::kSentinelToken, testsupport::kSentinelOtherToken}) {
         EXPECT_EQ(logged.find(secret), std::string::npos) << logged;
         EXPECT_EQ(errors.find(secret), std::string::npos) << errors;
     }
@@ -550,7 +562,11 @@ TEST_F(EnterpriseServer, DemoRepositoryLoadsWithTheTool) {
     EXPECT_EQ(runTool({OVREPO_TOOL, "load", database}), 2);                   // usage
     EXPECT_EQ(runTool({OVREPO_TOOL, "load", database, DEMO_REPOSITORY}), 1);  // already there
 
-    CComPtr<IEnterpriseSession> session = logOn(u"demo-logon-tokenSERVER");
+    {
+        RepositoryWriter writer(database);  // the suite's token next to the demo's
+        writer.addLogonToken(kToken);
+    }
+    CComPtr<IEnterpriseSession> session = logOn();
     ASSERT_TRUE(session);
     CComPtr<IUnknown> unknown;
     ASSERT_EQ(session->GetService(CComBSTR(u""), CComBSTR(u"Archivon"), &unknown), S_OK);

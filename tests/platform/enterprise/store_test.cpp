@@ -13,6 +13,7 @@
 #include "enterprise/repository_writer.h"
 #include "query_parser.h"
 #include "repository_reader.h"
+#include "sentinel.h"
 #include "sha256.h"
 #include "test_support.h"
 #include "win32/text.h"
@@ -63,9 +64,10 @@ TEST(Sha256, KnownDigests) {
 }
 
 TEST(Sha256, ATokenIsKeptAsTheDigestOfItsUtf8Bytes) {
-    // The digest that logon_tokens rows hold for this token.
-    EXPECT_EQ(enterprise::detail::tokenDigest(u"T\u00f6k\u20acn-42"),
-              u"9ddb81a6c5e5f1c26a91537f4110f0e7063a88481d05b00da5fee3ddca1c70ee");
+    // The digest that logon_tokens rows hold for this token (letters outside ASCII too).
+    EXPECT_EQ(enterprise::detail::tokenDigest(std::u16string(testsupport::kSentinelTokenW) +
+                                              u"\u00f6\u20ac"),
+              u"9740a8414ca67cdf654e8897608cded3fbd347e4862e615cf840be138883e083");
 }
 
 TEST(QueryLanguage, AcceptsTheThreeForms) {
@@ -133,17 +135,17 @@ TEST(RepositoryWriter, KeepsOnlyADigestOfEachToken) {
     const auto file = dir.path() / "repo.db";
     {
         RepositoryWriter writer(file);
-        writer.addLogonToken(u"Secret-Token-42SERVER");
+        writer.addLogonToken(std::u16string(testsupport::kSentinelTokenW) + u"SERVER");
     }
     const std::string bytes = fileBytes(file);
     ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(bytes.find("Secret-Token-42"), std::string::npos);
-    const std::u16string wide = u"Secret-Token-42";
+    EXPECT_EQ(bytes.find(testsupport::kSentinelToken), std::string::npos);
+    const std::u16string wide = testsupport::kSentinelTokenW;
     EXPECT_EQ(bytes.find(std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2)),
               std::string::npos);
     enterprise::detail::RepositoryReader reader(file);
-    EXPECT_TRUE(reader.knowsToken(u"Secret-Token-42SERVER"));
-    EXPECT_FALSE(reader.knowsToken(u"Secret-Token-42"));
+    EXPECT_TRUE(reader.knowsToken(wide + u"SERVER"));
+    EXPECT_FALSE(reader.knowsToken(wide));
     EXPECT_FALSE(reader.knowsToken(u""));
 }
 
@@ -201,7 +203,8 @@ TEST(RepositoryDescription, ReportsTheLineAndAddsNothingOnError) {
         const auto file = dir.path() / "repo.db";
         RepositoryWriter writer(file);
         try {
-            enterprise::loadDescription(writer, std::string("token hidden-token\n") + c.text, "x");
+            enterprise::loadDescription(
+                writer, "token " + std::string(testsupport::kSentinelToken) + "\n" + c.text, "x");
             ADD_FAILURE() << "accepted: " << c.text;
         } catch (const RepositoryError& e) {
             const std::string what = e.what();
@@ -211,11 +214,11 @@ TEST(RepositoryDescription, ReportsTheLineAndAddsNothingOnError) {
                 expected = "x:" + std::to_string(std::stoi(expected.substr(2)) + 1) +
                            expected.substr(expected.find(':', 2));
             EXPECT_NE(what.find(expected), std::string::npos) << what;
-            EXPECT_EQ(what.find("hidden-token"), std::string::npos) << what;
+            EXPECT_EQ(what.find(testsupport::kSentinelToken), std::string::npos) << what;
         }
         EXPECT_EQ(objectCount(file), 0u) << c.text;
         enterprise::detail::RepositoryReader reader(file);
-        EXPECT_FALSE(reader.knowsToken(u"hidden-token")) << c.text;
+        EXPECT_FALSE(reader.knowsToken(testsupport::kSentinelTokenW)) << c.text;
     }
     testsupport::TempDir dir;
     RepositoryWriter writer(dir.path() / "repo.db");

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "sentinel.h"
 #include "test_support.h"
 
 namespace {
@@ -30,8 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kScripts = OVLOV_SOURCE_DIR "/scripts";
-constexpr const char* kPassword = "demo-password";
-constexpr const char* kToken = "demo-logon-token";
+constexpr const char* kPassword = testsupport::kSentinelPassword;
+constexpr const char* kToken = testsupport::kSentinelToken;
 // The demo list's first level, as both data sources print it.
 constexpr const char* kCountries =
     "Values of Country:\n"
@@ -53,6 +54,14 @@ void writeFile(const fs::path& file, const std::string& text, mode_t mode = 0600
     ASSERT_GE(fd, 0) << file;
     ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     ::close(fd);
+}
+
+// The text with its one occurrence of `what` replaced; a text without it fails the test.
+std::string replaced(std::string text, const std::string& what, const std::string& with) {
+    const std::size_t at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    if (at != std::string::npos) text.replace(at, what.size(), with);
+    return text;
 }
 
 struct Outcome {
@@ -99,17 +108,23 @@ protected:
         ::setenv("OVConfig11", (dir() / "OVConfig.xml").c_str(), 1);
         ::unsetenv("JAVASERVER_STANDIN_SCRIPT");
 
+        // The demo's repository and server list, with the suite's token and password.
         const std::string repository = (dir() / "repository.db").string();
-        ASSERT_EQ(run(dir(), {OVREPO_TOOL, "load", repository,
-                              (kScripts / "demo-repository.txt").string()})
-                      .status,
-                  0);
+        writeFile(dir() / "repository.secret",
+                  replaced(readFile(kScripts / "demo-repository.txt"), "demo-logon-token", kToken));
+        ASSERT_EQ(
+            run(dir(), {OVREPO_TOOL, "load", repository, (dir() / "repository.secret").string()})
+                .status,
+            0);
         ASSERT_EQ(run(dir(), {OVREPO_TOOL, "use", repository, "--user"}).status, 0);
         ASSERT_EQ(run(dir(), {OVSTANDIN_DATA_TOOL, (dir() / "places.db").string(),
                               (kScripts / "demo-places.sql").string()})
                       .status,
                   0);
-        fs::copy_file(kScripts / "demo-servers.txt", dir() / "servers.txt");
+        writeFile(dir() / "servers.txt",
+                  replaced(readFile(kScripts / "demo-servers.txt"),
+                           "41bd876b085d6031cb0e04de35b88d77f83a4ba39f879fee40805ac19e356023",
+                           testsupport::kSentinelPasswordSha256));
         writeFile(dir() / "OVConfig.xml",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Configuration>\n"
                   "<Javaserver-configuration><DataDriverCommon>\n"
@@ -146,8 +161,8 @@ protected:
     }
 
     const fs::path& dir() const { return m_dir.path(); }
-    fs::path tokenFile() const { return dir() / "token"; }
-    fs::path answersFile() const { return dir() / "answers"; }
+    fs::path tokenFile() const { return dir() / "token.secret"; }
+    fs::path answersFile() const { return dir() / "answers.secret"; }
     fs::path standinLog() const { return dir() / "standin.log"; }
 
 private:
@@ -270,7 +285,7 @@ TEST_F(HostProgram, AsksAtTheTerminalWithThePasswordUnechoed) {
         const char* shown;
         std::string typed;
     } steps[] = {
-        {"  Password: ", "wrong-password"},
+        {"  Password: ", testsupport::kSentinelOtherPassword},
         {"The answers were refused; the data source asks again:", ""},
         {"  User Name", "demo"},
         {"  Password: ", kPassword},
@@ -290,12 +305,13 @@ TEST_F(HostProgram, AsksAtTheTerminalWithThePasswordUnechoed) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ::close(master);
+    testsupport::keepOutput("terminal", screen);
     ASSERT_TRUE(ended) << screen;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
     EXPECT_NE(screen.find("Logon:Driver Name=sqlite;Server Name=vault"), std::string::npos);
     EXPECT_NE(screen.find("Values of Country:\r\n  France\r\n"), std::string::npos) << screen;
     EXPECT_EQ(screen.find(kPassword), std::string::npos) << screen;
-    EXPECT_EQ(screen.find("wrong-password"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(testsupport::kSentinelOtherPassword), std::string::npos) << screen;
 }
 
 TEST_F(HostProgram, SavesTheDataSourceIntoADocumentAndLoadsItBack) {
@@ -334,8 +350,9 @@ TEST_F(HostProgram, SavesTheDataSourceIntoADocumentAndLoadsItBack) {
 }
 
 TEST_F(HostProgram, EachFailureReadsAsAUserNeedsItWithItsOwnStatus) {
-    writeFile(dir() / "wrong-token", "not-a-known-token\n");
-    writeFile(dir() / "wrong-answers", "Password=not-the-password\n");
+    writeFile(dir() / "wrong-token.secret", std::string(testsupport::kSentinelOtherToken) + "\n");
+    writeFile(dir() / "wrong-answers.secret",
+              std::string("Password=") + testsupport::kSentinelOtherPassword + "\n");
     const struct {
         std::vector<std::string> args;
         int status;
@@ -348,16 +365,16 @@ TEST_F(HostProgram, EachFailureReadsAsAUserNeedsItWithItsOwnStatus) {
         {{"--definition", "NoSuchLOV", "--token-file", tokenFile().string()},
          3,
          "the CUID \"NoSuchLOV\""},
-        {{"--definition", "DemoPlacesLOV", "--token-file", (dir() / "wrong-token").string()},
+        {{"--definition", "DemoPlacesLOV", "--token-file", (dir() / "wrong-token.secret").string()},
          4,
          "ovlovhost: the repository refused the logon token: The logon token is not known to "
          "the repository.\n"},
         {vault({"--level", "Country"}), 5,
          "no answer for the prompt \"Password\" of \"Logon:Driver Name=sqlite;Server "
          "Name=vault;Database Name=places;\""},
-        {vault({"--answers-file", (dir() / "wrong-answers").string(), "--level", "Country"}), 6,
-         "ovlovhost: the answers were refused"},
-        {vault({"--answer", "Password=on-the-command-line", "--level", "Country"}), 2,
+        {vault({"--answers-file", (dir() / "wrong-answers.secret").string(), "--level", "Country"}),
+         6, "ovlovhost: the answers were refused"},
+        {vault({"--answer", std::string("Password=") + kPassword, "--level", "Country"}), 2,
          "never on the command line"},
         {places({"--level", "Continent"}), 2,
          "the list has no level \"Continent\" (its levels: Country, Region, City)"},
@@ -370,7 +387,7 @@ TEST_F(HostProgram, EachFailureReadsAsAUserNeedsItWithItsOwnStatus) {
         const Outcome r = host(c.args);
         EXPECT_EQ(r.status, c.status) << c.args[1] << "\n" << r.out << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("on-the-command-line"), std::string::npos);
+        EXPECT_EQ(r.err.find(kPassword), std::string::npos);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "com/oleauto.h"
 #include "msxml/msxml.h"
 #include "msxml_test_server.h"
+#include "sentinel.h"
 #include "server_registration.h"
 #include "test_support.h"
 #include "test_text.h"
@@ -332,13 +333,14 @@ TEST_F(Dom, ParseErrorsGiveLineAndReason) {
 
 TEST_F(Dom, CraftedDocumentsAreRefusedSafely) {
     testsupport::TempDir dir;
-    const std::string secret = dir.str() + "/secret.txt";
+    const std::string secret = dir.str() + "/disclosed.secret";  // what an entity could read
     {
         HANDLE f = CreateFileW(widen(secret).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(f, INVALID_HANDLE_VALUE);
         DWORD written = 0;
-        WriteFile(f, "TOPSECRET", 9, &written, nullptr);
+        WriteFile(f, testsupport::kSentinelPassword, sizeof testsupport::kSentinelPassword - 1,
+                  &written, nullptr);
         CloseHandle(f);
     }
     std::u16string deep;
@@ -365,7 +367,7 @@ TEST_F(Dom, CraftedDocumentsAreRefusedSafely) {
         EXPECT_EQ(code, c.code);
         CComBSTR reason;
         parseError()->get_reason(&reason);
-        EXPECT_EQ(utf8(reason.m_str).find("TOPSECRET"), std::string::npos);
+        EXPECT_EQ(utf8(reason.m_str).find(testsupport::kSentinelPassword), std::string::npos);
     }
     // The limits are the document's own: depth and size.
     ASSERT_EQ(doc->setProperty(CComBSTR(msxml::kPropertyMaxElementDepth), CComVariant(400)), S_OK);

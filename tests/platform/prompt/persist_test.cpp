@@ -8,6 +8,7 @@
 #include "msxml/msxml.h"
 #include "msxml_test_server.h"
 #include "prompt_objects.h"
+#include "sentinel.h"
 #include "typelib/xmlpersist.h"
 #include "xmlserial/xmlserial.h"
 
@@ -19,7 +20,7 @@ using prompttest::describeGroups;
 
 namespace {
 
-constexpr const char16_t* kSentinel = u"S3ntinel-Pa55word";
+constexpr const char16_t* kSentinel = testsupport::kSentinelPasswordW;
 
 // A null text, as a document written without null members gives it back.
 std::string withoutNulls(std::string s) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "reportengine_test_server.h"
+#include "sentinel.h"
 
 using ATL::CComBSTR;
 using ATL::CComPtr;
@@ -30,7 +31,7 @@ CComPtr<ITOVTable> table(const char16_t* name, const char16_t* alias, const char
     fields->Add(f);
     auto info = create<ITOVConnectionInfo>(CLSID_TOVConnectionInfo);
     info->put_UserName(CComBSTR(u"reader"));
-    info->put_Password(CComBSTR(u"Sesame-7781"));
+    info->put_Password(CComBSTR(testsupport::kSentinelPasswordW));
     auto attributes = create<ITOVPropertyBag>(CLSID_TOVPropertyBag);
     attributes->put_StringValue(CComBSTR(u"Server Name"), CComBSTR(server));
     info->put_Attributes(attributes);
@@ -146,9 +147,9 @@ CComPtr<ITOVConnectionInfo> infoAt(ITOVQueryDefinition* def, LONG index) {
     return info;
 }
 
-const char kExpected[] =
-    "T(Country/co/reader/Sesame-7781/geo/1)T(City/ci/reader/Sesame-7781/geo/1)"
-    "J(co>ci/1/Code=CountryCode@8)";
+const std::string kPassword = testsupport::kSentinelPassword;
+const std::string kExpected = "T(Country/co/reader/" + kPassword + "/geo/1)T(City/ci/reader/" +
+                              kPassword + "/geo/1)J(co>ci/1/Code=CountryCode@8)";
 
 class QueryDefinition : public ::testing::Test {
 protected:
@@ -185,12 +186,12 @@ TEST_F(QueryDefinition, TravelsThroughBothXmlFormsWithoutThePasswordInClear) {
     auto byDom = reportmodeltest::domRoundTrip<ITOVQueryDefinition>(def, 0, &dom);
     ASSERT_TRUE(byDom);
     EXPECT_EQ(describe(byDom), kExpected);
-    EXPECT_EQ(dom.find(u"Sesame"), std::u16string::npos);
+    EXPECT_EQ(dom.find(testsupport::kSentinelPasswordW), std::u16string::npos);
     std::string sax;
     auto bySerializer = reportmodeltest::serializerRoundTrip<ITOVQueryDefinition>(def, &sax);
     ASSERT_TRUE(bySerializer);
     EXPECT_EQ(describe(bySerializer), kExpected);
-    EXPECT_EQ(sax.find("Sesame"), std::string::npos);
+    EXPECT_EQ(sax.find(kPassword), std::string::npos);
 }
 
 TEST_F(QueryDefinition, ADeepCloneSharesNothingAShallowOneSharesItsTables) {
@@ -202,11 +203,11 @@ TEST_F(QueryDefinition, ADeepCloneSharesNothingAShallowOneSharesItsTables) {
         const bool same = tableAt(copy, 1).IsEqualObject(tableAt(def, 1));
         EXPECT_EQ(same, deep == VARIANT_FALSE);
         // A logon answered on the copy reaches the original only through shared tables.
-        infoAt(copy, 0)->put_Password(CComBSTR(u"other"));
+        infoAt(copy, 0)->put_Password(CComBSTR(testsupport::kSentinelOtherPasswordW));
         CComBSTR original;
         infoAt(def, 0)->get_Password(&original);
-        EXPECT_EQ(text(original), deep ? "Sesame-7781" : "other");
-        infoAt(def, 0)->put_Password(CComBSTR(u"Sesame-7781"));
+        EXPECT_EQ(text(original), deep ? kPassword : testsupport::kSentinelOtherPassword);
+        infoAt(def, 0)->put_Password(CComBSTR(testsupport::kSentinelPasswordW));
     }
     EXPECT_EQ(def->Clone(VARIANT_TRUE, nullptr), E_POINTER);
 }

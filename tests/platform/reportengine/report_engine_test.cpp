@@ -10,6 +10,7 @@
 #include <string>
 
 #include "reportengine_test_server.h"
+#include "sentinel.h"
 #include "test_support.h"
 
 using ATL::CComBSTR;
@@ -22,9 +23,8 @@ namespace {
 
 constexpr HRESULT kLogonFailed = static_cast<HRESULT>(0x8004100F);
 constexpr HRESULT kParameterValuesMissing = static_cast<HRESULT>(0x8004100E);
-// SHA-256 of "Sesame-7781".
-constexpr const char* kVaultDigest =
-    "a7b3ded69fdb971050778f3697e921c1a8479011fad3c8ed76af7387ed64efa5";
+// SHA-256 of the suite's password, which the "vault" server requires of "ana".
+constexpr const char* kVaultDigest = testsupport::kSentinelPasswordSha256;
 
 void writeDb(const std::filesystem::path& file, const char* sql) {
     sqlite3* db = nullptr;
@@ -240,9 +240,9 @@ TEST_F(ReportEngine, AServerThatNeedsALogonTakesOnlyTheRightOne) {
         const char16_t* password;
         HRESULT expected;
     } cases[] = {{nullptr, nullptr, kLogonFailed},
-                 {u"ana", u"wrong", kLogonFailed},
-                 {u"bob", u"Sesame-7781", kLogonFailed},
-                 {u"ana", u"Sesame-7781", S_OK}};
+                 {u"ana", testsupport::kSentinelOtherPasswordW, kLogonFailed},
+                 {u"bob", testsupport::kSentinelPasswordW, kLogonFailed},
+                 {u"ana", testsupport::kSentinelPasswordW, S_OK}};
     for (const auto& c : cases) {
         auto doc = create<ITOVReportDocument>(CLSID_TOVReportDocument);
         doc->NewReport();

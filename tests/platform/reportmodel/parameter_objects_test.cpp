@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "reportmodel_test_server.h"
+#include "sentinel.h"
 
 using ATL::CComBSTR;
 using ATL::CComPtr;
@@ -18,7 +19,7 @@ using reportmodeltest::create;
 namespace {
 
 // A password that must never be seen in a saved form.
-constexpr const char16_t* kSentinel = u"Sentinel-Pa55word";
+constexpr const char16_t* kSentinel = testsupport::kSentinelPasswordW;
 
 std::string text(BSTR b) {
     return b == nullptr ? std::string("<null>") : win32::toUtf8(b);
@@ -308,9 +309,9 @@ TEST_F(ParameterObjects, ConnectionInfoKeepsItsPartsAndKnowsItsEquals) {
     EXPECT_EQ(back, other);  // kept, not copied
     EXPECT_EQ(c->put_UserName(CComBSTR(u"sa")), S_OK);
     EXPECT_EQ(c->put_Password(CComBSTR(kSentinel)), S_OK);
-    EXPECT_EQ(c->put_Password(CComBSTR(u"second")), S_OK);
+    EXPECT_EQ(c->put_Password(CComBSTR(testsupport::kSentinelOtherPasswordW)), S_OK);
     EXPECT_EQ(c->put_Kind(5), S_OK);
-    EXPECT_EQ(describe(c), "sa/second/5/0{}");
+    EXPECT_EQ(describe(c), std::string("sa/") + testsupport::kSentinelOtherPassword + "/5/0{}");
 
     // Connections are the same by kind, driver, server and database, whatever the logon.
     const struct {
@@ -493,7 +494,9 @@ TEST_F(ParameterObjects, ConnectionsTravelWithNestedObjectsAndNoClearPassword) {
         return s;
     };
     const std::string expected = describeAll(infos);
-    EXPECT_NE(expected.find("conn(<null>/Sentinel-Pa55word/0/"), std::string::npos) << expected;
+    EXPECT_NE(expected.find(std::string("conn(<null>/") + testsupport::kSentinelPassword + "/0/"),
+              std::string::npos)
+        << expected;
     EXPECT_NE(expected.find("bag(2{DBQ=8:orders.db;Database=3:7;})"), std::string::npos)
         << expected;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "reportmodel_test_server.h"
+#include "sentinel.h"
 #include "typelib/lovcontext.h"
 
 using ATL::CComBSTR;
@@ -18,7 +19,7 @@ using reportmodeltest::create;
 
 namespace {
 
-constexpr const char16_t* kSentinel = u"Sentinel-Pa55word";
+constexpr const char16_t* kSentinel = testsupport::kSentinelPasswordW;
 
 std::string text(BSTR b) {
     return b == nullptr ? std::string("<null>") : win32::toUtf8(b);
@@ -415,9 +416,9 @@ TEST_F(RecordObjects, DatabaseSchemaAndRowsetMetadataTravelWhole) {
         tables->Add(table);
     }
     const std::string expected = describe(database);
-    EXPECT_EQ(expected,
-              "Orders=dbo.Orders{Orders.Id;Orders.Name;}sa/Sentinel-Pa55word@sales\n"
-              "Customers=dbo.Customers{Customers.Id;Customers.Name;}noconn\n");
+    EXPECT_EQ(expected, std::string("Orders=dbo.Orders{Orders.Id;Orders.Name;}sa/") +
+                            testsupport::kSentinelPassword + "@sales\n" +
+                            "Customers=dbo.Customers{Customers.Id;Customers.Name;}noconn\n");
     std::string xml;
     auto back = reportmodeltest::serializerRoundTrip<ITOVDatabase>(database, &xml);
     ASSERT_TRUE(back);

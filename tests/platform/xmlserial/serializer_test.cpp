@@ -8,6 +8,7 @@
 #include <string>
 
 #include "msxml_test_server.h"
+#include "sentinel.h"
 #include "server_registration.h"
 #include "test_objects.h"
 #include "win32/module.h"
@@ -147,7 +148,7 @@ protected:
         t->count = -42;
         t->ratio = 0.1 + 0.2;
         t->flag = true;
-        t->token = u"s3cr\u00e9t token";
+        t->token = (std::u16string(testsupport::kSentinelTokenW) + u"\u00e9 token").c_str();
         Thing* c = nullptr;
         t->child = Thing::make(&c);
         c->name = u"child";
@@ -219,9 +220,9 @@ TEST_F(Persistence, SerializerWritesTheSharedXmlForm) {
                   "<Items><Item>x</Item></Items><Value VariantType=\"Nothing\"/>"
                   "</TestThing>\r\n");
     // The token is never in clear.
-    t->token = u"visible-secret";
+    t->token = testsupport::kSentinelTokenW;
     const std::string text = serialize(root, 7);
-    EXPECT_EQ(text.find("visible-secret"), std::string::npos);
+    EXPECT_EQ(text.find(testsupport::kSentinelToken), std::string::npos);
     EXPECT_NE(text.find("<Token EncrAlgo=\"OX8-EncryptPasswordDB\">z"), std::string::npos);
 }
 
@@ -444,13 +445,15 @@ TEST_F(Persistence, ATypeRegisteredAgainIsFoundAtItsNewClassByTheNextLoad) {
 }
 
 TEST_F(Persistence, WhatXmlCannotCarryIsRefused) {
+    const std::u16string kTokenOutsideAnsi =
+        std::u16string(testsupport::kSentinelTokenW) + u"\u4e2d\u6587";
     const struct {
         const char* what;
         const char16_t* name;
         const char16_t* token;
         HRESULT expected;
     } cases[] = {
-        {"a token outside code page 1252", u"n", u"\u4e2d\u6587", E_INVALIDARG},
+        {"a token outside code page 1252", u"n", kTokenOutsideAnsi.c_str(), E_INVALIDARG},
         {"a control character", u"bad\u0001", nullptr, E_INVALIDARG},
         {"an unpaired surrogate", u"bad\xD800", nullptr, E_INVALIDARG},
     };
