@@ -34,18 +34,27 @@ fi
 export ASAN_OPTIONS=detect_leaks=1:symbolize=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# Each target's registry folder and temporary files live in memory where there is a tmpfs:
+# the registry syncs every write to disk, and a run would mostly wait for it.
+shm=/dev/shm
+[ -d "$shm" ] && [ -w "$shm" ] || shm=$build/run
+mkdir -p "$shm"
+scratch=$(mktemp -d "$shm/ovlov-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
 failed=0
 printf '%-22s %12s %8s %6s  %s\n' target runs corpus time result
 while read -r name exe corpus dict max_len timeout rss; do
   [ -n "$name" ] || continue
   if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then continue; fi
 
-  # A scratch folder per target: its corpus copy, its own registry folder and temporary files,
-  # and the log; nothing it writes lands in the sources or the user's registry.
+  # A scratch folder per target: its corpus copy and log, its own registry folder and
+  # temporary files; nothing it writes lands in the sources or the user's registry.
   work=$build/run/$name
+  registry=$scratch/$name/registry
   artifacts=$build/artifacts/$name
   rm -rf "$work" "$artifacts"
-  mkdir -p "$work/corpus" "$work/registry" "$work/tmp" "$artifacts"
+  mkdir -p "$work/corpus" "$registry" "$scratch/$name/tmp" "$artifacts"
   cp -R "$corpus/." "$work/corpus/"
   args=(-max_total_time="$seconds" -max_len="$max_len" -timeout="$timeout"
         -rss_limit_mb="$rss" -detect_leaks=1 -print_final_stats=1
@@ -55,7 +64,7 @@ while read -r name exe corpus dict max_len timeout rss; do
   log=$work/fuzz.log
   start=$SECONDS
   status=0
-  (cd "$work" && OVLOV_REGISTRY_DIR="$work/registry" TMPDIR="$work/tmp" \
+  (cd "$work" && OVLOV_REGISTRY_DIR="$registry" TMPDIR="$scratch/$name/tmp" \
      "$exe" "${args[@]}" "$work/corpus" >"$log" 2>&1) || status=$?
   elapsed=$((SECONDS - start))
 

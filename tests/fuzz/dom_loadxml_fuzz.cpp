@@ -1,6 +1,7 @@
 // The DOM document's loadXML over any text, through the registered document class as hosts
 // make it: the text loads or answers a parse error with its reason; a loaded tree can be
-// walked, and its text form loads again to the same text.
+// walked, and its text form loads again to the same text. The same bytes are also loaded as
+// a document's stream (load of an IStream: the encoding read from the bytes) and saved.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -59,6 +60,34 @@ void walk(IXMLDOMNode* top) {
     }
 }
 
+// The bytes as a stream, loaded, and saved to a new stream when they load.
+void loadStream(const uint8_t* data, size_t size) {
+    CComPtr<IStream> in;
+    if (CreateStreamOnHGlobal(nullptr, TRUE, &in) != S_OK) std::abort();
+    ULONG written = 0;
+    if (size > 0 && in->Write(data, static_cast<ULONG>(size), &written) != S_OK) std::abort();
+    LARGE_INTEGER start{};
+    in->Seek(start, STREAM_SEEK_SET, nullptr);
+    CComPtr<IXMLDOMDocument2> doc = newDocument();
+    VARIANT source;
+    VariantInit(&source);
+    source.vt = VT_UNKNOWN;
+    source.punkVal = in;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    const HRESULT hr = doc->load(source, &ok);
+    if (hr != (ok ? S_OK : S_FALSE)) std::abort();
+    if (!ok) return;
+    CComPtr<IStream> out;
+    if (CreateStreamOnHGlobal(nullptr, TRUE, &out) != S_OK) std::abort();
+    VARIANT destination;
+    VariantInit(&destination);
+    destination.vt = VT_UNKNOWN;
+    destination.punkVal = out;
+    // A document that declares an encoding other than UTF-8 and UTF-16 is refused (E_FAIL).
+    const HRESULT saved = doc->save(destination);
+    if (saved != S_OK && saved != E_FAIL) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -72,6 +101,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    loadStream(data, size);
     const std::u16string text = fuzzsupport::utf16Input(data, size);
     CComBSTR input(static_cast<int>(text.size()), text.data());
     CComPtr<IXMLDOMDocument2> doc = newDocument();

@@ -110,5 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         RegCloseKey(key);
     }
+    // Back to an empty hive, read in this same run: what the input's tree holds is freed
+    // before the run ends, so that the leak check sees a run that keeps nothing.
+    static const uint8_t kEmpty[1] = {};
+    putHive(kEmpty, 0);
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &key) == ERROR_SUCCESS)
+        std::abort();
     return 0;
 }
