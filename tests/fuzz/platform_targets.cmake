@@ -25,3 +25,5 @@ target_include_directories(enterprise_query_fuzz PRIVATE
 
 ovlov_add_fuzzer(standin_script SOURCES standin_script_fuzz.cpp LIBS javaserver_standin_core
                  MAX_LEN 4096)
+
+ovlov_add_fuzzer(registry_write SOURCES registry_write_fuzz.cpp LIBS win32 MAX_LEN 2048)
