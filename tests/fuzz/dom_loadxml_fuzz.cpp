@@ -1,7 +1,8 @@
 // The DOM document's loadXML over any text, through the registered document class as hosts
 // make it: the text loads or answers a parse error with its reason; a loaded tree can be
-// walked, and its text form loads again to the same text. The same bytes are also loaded as
-// a document's stream (load of an IStream: the encoding read from the bytes) and saved.
+// walked, its text form loads again to the same text, and a deep copy has that text too. The
+// same bytes are also loaded as a document's stream (load of an IStream: the encoding read
+// from the bytes) and saved.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,8 +21,8 @@ IClassFactory* g_factory = nullptr;  // held for the run: the module stays loade
 
 CComPtr<IXMLDOMDocument2> newDocument() {
     CComPtr<IXMLDOMDocument2> doc;
-    if (g_factory->CreateInstance(nullptr, IID_IXMLDOMDocument2,
-                                  reinterpret_cast<void**>(&doc)) != S_OK)
+    if (g_factory->CreateInstance(nullptr, IID_IXMLDOMDocument2, reinterpret_cast<void**>(&doc)) !=
+        S_OK)
         std::abort();
     return doc;
 }
@@ -125,5 +126,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (again->loadXML(written, &ok) != S_OK) std::abort();
     CComBSTR rewritten;
     if (again->get_xml(&rewritten) != S_OK || !(rewritten == written)) std::abort();
+    // A deep copy has the same text form.
+    CComPtr<IXMLDOMNode> copy;
+    CComBSTR copied;
+    if (doc->cloneNode(VARIANT_TRUE, &copy) != S_OK || copy->get_xml(&copied) != S_OK ||
+        !(copied == written))
+        std::abort();
     return 0;
 }

@@ -66,16 +66,15 @@ void dump(HKEY key, std::u16string& out, int depth) {
         DWORD cch = 512, cb = static_cast<DWORD>(data.size());
         if (RegEnumValueW(key, i, name, &cch, nullptr, &type, data.data(), &cb) != ERROR_SUCCESS)
             break;
-        out += u"value " + std::u16string(name, cch) + u" type " + char16_t(u'0' + type) +
-               u" data ";
+        out +=
+            u"value " + std::u16string(name, cch) + u" type " + char16_t(u'0' + type) + u" data ";
         for (DWORD b = 0; b < cb; ++b) out.push_back(data[b]);
         out += u"\n";
     }
     if (depth > 16) return;
     for (DWORD i = 0;; ++i) {
         DWORD cch = 512;
-        if (RegEnumKeyExW(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
+        if (RegEnumKeyExW(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
         out += u"key " + std::u16string(name, cch) + u"\n";
         HKEY sub = nullptr;
@@ -110,29 +109,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input in{data, size};
     for (int op = 0; op < 32 && in.left > 0; ++op) {
         switch (in.byte() % 4) {
-        case 0: {
-            HKEY key = nullptr;
-            if (RegCreateKeyExW(software, in.name().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                nullptr, &key, nullptr) == ERROR_SUCCESS) {
-                if (current != software) RegCloseKey(current);
-                current = key;
+            case 0: {
+                HKEY key = nullptr;
+                if (RegCreateKeyExW(software, in.name().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                    nullptr, &key, nullptr) == ERROR_SUCCESS) {
+                    if (current != software) RegCloseKey(current);
+                    current = key;
+                }
+                break;
             }
-            break;
-        }
-        case 1: {
-            const std::u16string name = in.name();
-            const DWORD type = in.byte() % 12;
-            const std::vector<BYTE> bytes = in.bytes();
-            RegSetValueExW(current, name.empty() ? nullptr : name.c_str(), 0, type,
-                           bytes.data(), static_cast<DWORD>(bytes.size()));
-            break;
-        }
-        case 2:
-            RegDeleteValueW(current, in.name().c_str());
-            break;
-        case 3:
-            RegDeleteKeyW(software, in.name().c_str());
-            break;
+            case 1: {
+                const std::u16string name = in.name();
+                const DWORD type = in.byte() % 12;
+                const std::vector<BYTE> bytes = in.bytes();
+                RegSetValueExW(current, name.empty() ? nullptr : name.c_str(), 0, type,
+                               bytes.data(), static_cast<DWORD>(bytes.size()));
+                break;
+            }
+            case 2:
+                RegDeleteValueW(current, in.name().c_str());
+                break;
+            case 3:
+                RegDeleteKeyW(software, in.name().c_str());
+                break;
         }
     }
     if (current != software) RegCloseKey(current);

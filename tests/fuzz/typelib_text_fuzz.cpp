@@ -57,8 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* f = std::fopen(g_path.c_str(), "wb");
-    if (f == nullptr || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
-        std::abort();
+    if (f == nullptr || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) std::abort();
     const std::u16string path(g_path.begin(), g_path.end());
     ITypeLib* lib = nullptr;
     if (LoadTypeLibEx(path.c_str(), REGKIND_NONE, &lib) != S_OK) return 0;
