@@ -96,6 +96,19 @@ TEST(StandInScript, TextThatIsNoScriptNamesItsLine) {
     }
 }
 
+// Found by fuzzing: forty short lines asked for 64 MB each. A script holds 64 MB of octets
+// in all, and the line that goes beyond is named.
+TEST(StandInScript, OctetsOfAllRulesAreBounded) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "ping outsize=67108864\n";
+    Script script;
+    std::string error;
+    EXPECT_FALSE(Script::parse(text, script, error));
+    EXPECT_EQ(error.rfind("script line 2: ", 0), 0u) << error;
+    EXPECT_FALSE(Script::parse("ping outsize=67108865\n", script, error));
+    EXPECT_TRUE(Script::parse("ping outsize=67108863\nping outhex=00\n", script, error)) << error;
+}
+
 TEST(StandInOptions, ReadsWhatTheLauncherPassesAndSkipsJvmOptions) {
     standin::Options options;
     ASSERT_TRUE(standin::parseOptions(

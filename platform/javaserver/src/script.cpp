@@ -11,6 +11,9 @@ namespace standin {
 
 namespace {
 
+// The octets (out, outhex, outsize) of one rule and of all rules of a script together.
+constexpr std::size_t kMaxScriptOctets = 64u << 20;
+
 bool parseInt(std::string_view text, std::int64_t& value) {
     if (text.empty()) return false;
     const char* first = text.data();
@@ -173,7 +176,8 @@ bool parseRuleOption(const std::string& token, Rule& rule) {
         rule.out = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     } else if (key == "outsize") {
         std::int64_t size = 0;
-        if (!parseInt(value, size) || size < 0 || size > (64 << 20)) return false;
+        if (!parseInt(value, size) || size < 0 || static_cast<std::size_t>(size) > kMaxScriptOctets)
+            return false;
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
         for (std::size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<std::uint8_t>('a' + i % 26);
@@ -216,6 +220,7 @@ bool Script::parse(std::string_view text, Script& script, std::string& error) {
     script.m_oncePath.clear();
     std::size_t lineNumber = 0;
     std::size_t start = 0;
+    std::size_t octets = 0;  // of every rule so far
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
@@ -262,6 +267,9 @@ bool Script::parse(std::string_view text, Script& script, std::string& error) {
         rule.operation = tokens[0];
         for (std::size_t i = 1; i < tokens.size(); ++i)
             if (!parseRuleOption(tokens[i], rule)) return fail();
+        // A short line can ask for many octets (outsize): a script holds a bounded amount.
+        if (rule.out) octets += rule.out->size();
+        if (octets > kMaxScriptOctets) return fail();
         script.m_rules.push_back(std::move(rule));
     }
     script.m_used.assign(script.m_rules.size(), false);

@@ -22,7 +22,8 @@
 //     more=<0|1>    the out moreRowsets or moreRecordBatches flag
 //     out="text"    out octets: the UTF-8 bytes of the text
 //     outhex=<hex>  out octets written in hexadecimal
-//     outsize=<n>   out octets: n bytes of a fixed pattern
+//     outsize=<n>   out octets: n bytes of a fixed pattern (the octets of all rules
+//                   together at most 64 MB)
 //     err=<tree>    the error report: code, optionally :"message", optionally {child,...},
 //                   for example 4097:"Anmeldung fehlt"{-1:"inner"{7:"deep"},3}
 //     delay=<ms>    wait before answering
