@@ -13,7 +13,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -248,10 +248,12 @@ FILETIME toFileTime(const struct timespec& ts) {
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
-// Each broken file (as identified by its inode and times) is reported on stderr once.
+// Each version of a broken file (as identified by its inode and times) is reported on stderr
+// once. Only the last version reported is kept for each path, so that a file rewritten again
+// and again, still broken, costs nothing more at each version.
 void reportCorrupt(const std::string& path, const struct stat& st, const ParseError& error) {
     static std::mutex mutex;
-    static auto* reported = new std::set<std::string>;  // lives as long as the process
+    static auto* reported = new std::map<std::string, std::string>;  // lives as long as the process
     char id[128];
     std::snprintf(id, sizeof id, ":%llu:%llu:%lld:%lld.%09ld:%lld.%09ld",
                   static_cast<unsigned long long>(st.st_dev),
@@ -259,7 +261,9 @@ void reportCorrupt(const std::string& path, const struct stat& st, const ParseEr
                   static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec,
                   static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
     std::lock_guard lock(mutex);
-    if (!reported->insert(path + id).second) return;
+    std::string& last = (*reported)[path];
+    if (last == id) return;
+    last = id;
     std::fprintf(stderr,
                  "registry: %s, line %zu: %s; the file is left unchanged until it is fixed\n",
                  path.c_str(), error.line, error.message.c_str());

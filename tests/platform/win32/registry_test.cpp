@@ -512,6 +512,32 @@ TEST(RegistryFile, UnparsableFileGivesClearErrorAndIsKeptByteForByte) {
     RegCloseKey(user);
 }
 
+// A broken file is reported once for each version of it: reading one version again says
+// nothing more, a rewritten (still broken) file is reported again, and so is the first text
+// written back, since only the last version of each file is remembered.
+TEST(RegistryFile, ABrokenFileIsReportedOnceForEachVersion) {
+    testsupport::TempDir dir;
+    EnvOverride env(testsupport::kRegistryDirVariable, dir.str().c_str());
+    const fs::path file = dir.path() / "HKEY_LOCAL_MACHINE.reg";
+    const std::string first = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n\"a\"=str:x\n";
+    const std::string second = "REGEDIT4\n\"a\"=\"b\"\n";
+    const auto reportsOfReads = [&](const std::string& text, int reads) {
+        const fs::path next = file.string() + ".new";
+        writeFile(next, text);
+        fs::rename(next, file);  // a new file each time, as a writer's rename makes it
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < reads; ++i) {
+            HKEY key = nullptr;
+            EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &key),
+                      ERROR_REGISTRY_CORRUPT);
+        }
+        return countOf(testing::internal::GetCapturedStderr(), file.string());
+    };
+    EXPECT_EQ(reportsOfReads(first, 3), 1u);
+    EXPECT_EQ(reportsOfReads(second, 3), 1u);
+    EXPECT_EQ(reportsOfReads(first, 3), 1u);
+}
+
 TEST(RegistryKeys, PathsAndDispositions) {
     const std::u16string tooLong = u"Software\\A\\" + std::u16string(256, u'n');
     const struct {
