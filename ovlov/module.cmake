@@ -34,7 +34,8 @@ ovlov_add_com_module(ovlov SOURCES src/ovlov_dll.cpp
                      LINK ovlov_core "$<LINK_LIBRARY:WHOLE_ARCHIVE,dbcommon>")
 ovlov_add_module_resources(ovlov)
 # Every symbol the module uses is resolved when it is linked, not when a host loads it. (The
-# sanitizers' run time comes from the host program, so that build leaves this out.)
-if(NOT OVLOV_SANITIZE)
+# sanitizers' run time comes from the host program, so the sanitizer and fuzz builds leave
+# this out.)
+if(NOT OVLOV_SANITIZE AND NOT OVLOV_FUZZ)
   target_link_options(ovlov PRIVATE -Wl,--no-undefined)
 endif()

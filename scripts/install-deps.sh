@@ -10,6 +10,8 @@ packages=(
   libssl-dev
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
+  # The fuzz build (scripts/fuzz.sh): clang and its libFuzzer and sanitizer run times.
+  clang libclang-rt-14-dev
 )
 
 missing=()

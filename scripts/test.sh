@@ -18,4 +18,5 @@ run_config() {
 run_config build/werror -DOVLOV_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_config build/sanitize -DOVLOV_WERROR=ON -DOVLOV_SANITIZE=ON
+scripts/fuzz.sh
 echo "all tests passed in both configurations"

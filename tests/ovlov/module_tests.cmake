@@ -65,7 +65,7 @@ add_library(ovlov_lifetime_probe SHARED ${PROJECT_SOURCE_DIR}/ovlov/src/ovlov_dl
             ${CMAKE_CURRENT_SOURCE_DIR}/lifetime/probe_module.cpp)
 target_link_libraries(ovlov_lifetime_probe PRIVATE ovlov_core atl)
 ovlov_add_module_resources(ovlov_lifetime_probe)
-target_compile_options(ovlov_lifetime_probe PRIVATE -fno-gnu-unique)
+target_compile_options(ovlov_lifetime_probe PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 target_link_options(ovlov_lifetime_probe PRIVATE
   -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/lifetime/probe_module.exports)
 set_property(TARGET ovlov_lifetime_probe APPEND PROPERTY LINK_DEPENDS

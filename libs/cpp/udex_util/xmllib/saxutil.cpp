@@ -631,10 +631,12 @@ void CSAXAtlBSTR2BSTRMapSerializer::Write(LPCOLESTR name, void* member, LONG cbS
     Check(writer != nullptr);
     MapWriter out(name, writer, context, checkWriterResult);
     out.write([&] {
-        for (const auto& [key, value] : entries)
-            out.entry(key.m_str, [&](LPCOLESTR tag) {
+        for (const auto& entry : entries) {
+            const ATL::CComBSTR& value = entry.second;
+            out.entry(entry.first.m_str, [&](LPCOLESTR tag) {
                 return writer->WriteString(tag, value.m_str, context, 0);
             });
+        }
     });
 }
 
@@ -719,9 +721,11 @@ void CSAXAtlBSTR2VariantMapSerializer::Write(LPCOLESTR name, void* member, LONG 
     Check(writer != nullptr);
     MapWriter out(name, writer, context, checkWriterResult);
     out.write([&] {
-        for (const auto& [key, value] : entries)
-            out.entry(key.m_str,
+        for (const auto& entry : entries) {
+            const auto& value = entry.second;
+            out.entry(entry.first.m_str,
                       [&](LPCOLESTR tag) { return writer->WriteVariant(tag, value, context, 0); });
+        }
     });
 }
 
