@@ -6,7 +6,7 @@
 //
 // Input: one flag byte, then the wildcard characters single, multi and escape, then parts
 // separated by NUL bytes: the text, the pattern, then name=value entries of properties (one
-// a line) and last a connection string to mask.
+// a line) and last a connection string to mask; each part is text as fuzz_support.h reads it.
 #include <string_view>
 #include <vector>
 
@@ -21,8 +21,8 @@ namespace {
 constexpr std::size_t kMaxMatchText = 4096;
 constexpr std::size_t kMaxPattern = 512;
 
-SWCharString textOf(std::string_view bytes, bool units) {
-    return SWCharString(units ? fuzzsupport::unitsOf(bytes) : fuzzsupport::latin1Of(bytes));
+SWCharString textOf(std::string_view bytes) {
+    return SWCharString(fuzzsupport::textOf(bytes));
 }
 
 // The reference matcher: escape first, then multi, then single, as the layer reads them.
@@ -104,7 +104,7 @@ std::vector<std::pair<std::u16string, std::u16string>> readConnectionString(
     return entries;
 }
 
-void checkConnectionString(std::string_view lines, bool units) {
+void checkConnectionString(std::string_view lines) {
     DbProperties properties;
     std::vector<std::pair<std::u16string, std::u16string>> expected;
     while (!lines.empty() && expected.size() < 16) {
@@ -113,8 +113,8 @@ void checkConnectionString(std::string_view lines, bool units) {
         lines.remove_prefix(std::min(end + 1, lines.size()));
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
-        const SWCharString name = textOf(line.substr(0, equals), units);
-        const SWCharString value = textOf(line.substr(equals + 1), units);
+        const SWCharString name = textOf(line.substr(0, equals));
+        const SWCharString value = textOf(line.substr(equals + 1));
         // A name is the driver's own word: no separator, no NUL, not empty.
         if (name.isEmpty() || name.findFirstOf(u";={}") != SWCharString::npos ||
             name.find(u'\0') != SWCharString::npos || value.find(u'\0') != SWCharString::npos)
@@ -150,14 +150,13 @@ void checkMask(const SWCharString& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzsupport::usePrivateRegistry();
+    fuzzsupport::registryFolder();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
     const bool caseSensitive = (data[0] & 1) != 0;
-    const bool units = (data[0] & 2) != 0;
     const char16_t single = data[1], multi = data[2], escape = data[3];
     std::string_view rest(reinterpret_cast<const char*>(data + 4), size - 4);
     std::vector<std::string_view> parts;
@@ -168,8 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     parts.push_back(rest);
 
-    const SWCharString text = textOf(parts[0].substr(0, kMaxMatchText), units);
-    const SWCharString pattern = textOf(parts[1].substr(0, kMaxPattern), units);
+    const SWCharString text = textOf(parts[0].substr(0, kMaxMatchText));
+    const SWCharString pattern = textOf(parts[1].substr(0, kMaxPattern));
     const bool matched = wildcardMatch(text, pattern, caseSensitive, single, multi, escape);
     if (single != multi && single != escape && multi != escape &&
         matched !=
@@ -181,8 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tableMatchesFetchOptions(&options, 1 + data[0] % 7, text.c_str(), text.c_str());
     matchAnyPattern(text, DbStringList{pattern, text}, caseSensitive, single, multi, escape);
 
-    checkConnectionString(parts[2], units);
-    checkMask(textOf(parts[3], units));
+    checkConnectionString(parts[2]);
+    checkMask(textOf(parts[3]));
     checkMask(text);
 
     // The text routines over names and statements.

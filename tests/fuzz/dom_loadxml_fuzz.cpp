@@ -19,8 +19,8 @@ IClassFactory* g_factory = nullptr;  // held for the run: the module stays loade
 
 CComPtr<IXMLDOMDocument2> newDocument() {
     CComPtr<IXMLDOMDocument2> doc;
-    if (g_factory->CreateInstance(nullptr, IID_IXMLDOMDocument2,
-                                  reinterpret_cast<void**>(&doc)) != S_OK)
+    if (g_factory->CreateInstance(nullptr, IID_IXMLDOMDocument2, reinterpret_cast<void**>(&doc)) !=
+        S_OK)
         std::abort();
     return doc;
 }

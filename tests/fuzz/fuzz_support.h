@@ -12,8 +12,8 @@ namespace fuzzsupport {
 inline std::string registryFolder() {
     if (const char* dir = std::getenv("OVLOV_REGISTRY_DIR"); dir != nullptr && *dir != '\0')
         return dir;
-    std::string pattern = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                          "/ovlov-fuzz-XXXXXX";
+    std::string pattern =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/ovlov-fuzz-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     ::setenv("OVLOV_REGISTRY_DIR", pattern.c_str(), 1);
     return pattern;

@@ -3,7 +3,7 @@
 #include "module_fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzsupport::usePrivateRegistry();
+    fuzzsupport::registryFolder();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "javaserver_launch.h"
 #include "module_fuzz_support.h"
 #include "orb/orb.h"
+#include "win32/crt.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ CORBA::ORB_ptr g_orb = CORBA::ORB::_nil();
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzsupport::usePrivateRegistry();
+    fuzzsupport::registryFolder();
     int argc = 0;
     g_orb = orb::CORBA_ORB_init(argc, nullptr, "", "4.2");
     if (CORBA::is_nil(g_orb)) fuzzsupport::fail("no ORB");

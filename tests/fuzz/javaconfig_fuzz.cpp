@@ -26,9 +26,9 @@ std::vector<std::u16string> setVariables(std::string_view block) {
         block.remove_prefix(std::min(end + 1, block.size()));
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos || equals == 0) continue;
-        const std::u16string name = u"FZ_" + fuzzsupport::latin1Of(line.substr(0, equals));
+        const std::u16string name = u"FZ_" + fuzzsupport::textOf(line.substr(0, equals));
         if (name.find(u'=') != std::u16string::npos) continue;
-        const std::u16string value = fuzzsupport::latin1Of(line.substr(equals + 1));
+        const std::u16string value = fuzzsupport::textOf(line.substr(equals + 1));
         if (SetEnvironmentVariableW(name.c_str(), value.c_str())) names.push_back(name);
     }
     return names;
@@ -37,7 +37,7 @@ std::vector<std::u16string> setVariables(std::string_view block) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzsupport::usePrivateRegistry();
+    fuzzsupport::registryFolder();
     setenv("OVConfig11", (fuzzsupport::runFolder() / "OVConfig.xml").c_str(), 1);
     return 0;
 }

@@ -1,6 +1,6 @@
-// What the module side's fuzz targets share: a private folder for the run (registry, files),
-// registration of the real modules into it, the COM apartment of the process, and the
-// turning of fuzz bytes into the texts and documents the readers take.
+// What the module side's fuzz targets share besides fuzz_support.h: how a target stops at a
+// finding, a folder of the run's own for the files a reader reads, and parts of an input as
+// text.
 #pragma once
 
 #include <stdlib.h>
@@ -14,13 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "atl/combstr.h"
-#include "atl/comptr.h"
-#include "atl/comvariant.h"
-#include "com/objbase.h"
-#include "msxml/msxml.h"
-#include "win32/module.h"
-#include "win32/text.h"
+#include "fuzz_support.h"
 
 namespace fuzzsupport {
 
@@ -51,32 +45,6 @@ inline const std::filesystem::path& runFolder() {
     return folder;
 }
 
-// The registry of the run lives in its own folder, so that nothing the target does reaches
-// the user's registry.
-inline void usePrivateRegistry() {
-    const std::filesystem::path registry = runFolder() / "registry";
-    std::filesystem::create_directories(registry);
-    setenv("OVLOV_REGISTRY_DIR", registry.c_str(), 1);
-}
-
-// Registers each module through its own DllRegisterServer, as an installer does.
-inline void registerModules(std::initializer_list<const char*> libraries) {
-    for (const char* library : libraries) {
-        HMODULE module = LoadLibraryW(win32::fromUtf8(library).c_str());
-        if (module == nullptr) fail(std::string("cannot load ") + library);
-        auto entry = reinterpret_cast<HRESULT (*)()>(
-            reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
-        const HRESULT hr = entry != nullptr ? entry() : E_NOINTERFACE;
-        FreeLibrary(module);
-        if (FAILED(hr)) fail(std::string("cannot register ") + library);
-    }
-}
-
-// The process's apartment, entered once and kept for the whole run.
-inline void enterApartment() {
-    if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) fail("CoInitializeEx");
-}
-
 inline void writeFile(const std::filesystem::path& path, const std::uint8_t* data,
                       std::size_t size) {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -85,73 +53,9 @@ inline void writeFile(const std::filesystem::path& path, const std::uint8_t* dat
     std::fclose(file);
 }
 
-// The bytes as UTF-16 code units, two bytes each (little-endian), any odd byte dropped:
-// every code unit, unpaired surrogates and NULs included, can be reached.
-inline std::u16string unitsOf(std::string_view bytes) {
-    std::u16string text(bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<char16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
-                                        (static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8));
-    return text;
+// A part of an input as UTF-16, read as utf16Input reads a whole one.
+inline std::u16string textOf(std::string_view bytes) {
+    return utf16Input(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
-
-// The bytes as Latin-1 characters: one code unit a byte, so that text-like inputs mutate
-// as text.
-inline std::u16string latin1Of(std::string_view bytes) {
-    std::u16string text(bytes.size(), u'\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        text[i] = static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]));
-    return text;
-}
-
-template <class I>
-ATL::CComPtr<I> create(REFCLSID clsid) {
-    ATL::CComPtr<I> object;
-    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(I),
-                                reinterpret_cast<void**>(&object))) ||
-        !object)
-        fail("cannot create an object of a registered class");
-    return object;
-}
-
-// The bytes parsed as a document file is, through a stream, so that the parser sees the
-// encoding and the declaration as they stand; null when they are no document.
-inline ATL::CComPtr<IXMLDOMDocument> parseDocument(const std::uint8_t* data, std::size_t size) {
-    auto document = create<IXMLDOMDocument>(CLSID_DOMDocument40);
-    ATL::CComPtr<IStream> stream;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) fail("no stream");
-    ULONG written = 0;
-    if (size > 0 && FAILED(stream->Write(data, static_cast<ULONG>(size), &written)))
-        fail("stream write");
-    LARGE_INTEGER start{};
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    if (FAILED(document->load(ATL::CComVariant(static_cast<IUnknown*>(stream.p)), &ok)) ||
-        ok == VARIANT_FALSE)
-        return nullptr;
-    return document;
-}
-
-// A new document whose element root (with the schema-instance namespace) an object saves
-// itself into; its text after the save.
-class SaveTarget {
-public:
-    SaveTarget() : m_document(create<IXMLDOMDocument>(CLSID_DOMDocument40)) {
-        m_document->createElement(ATL::CComBSTR(u"LOV"), &m_root);
-        m_root->setAttribute(ATL::CComBSTR(u"xmlns:xsi"),
-                             ATL::CComVariant(u"http://www.w3.org/2001/XMLSchema-instance"));
-        m_document->putref_documentElement(m_root);
-    }
-    IXMLDOMElement* root() const { return m_root; }
-    std::u16string text() const {
-        ATL::CComBSTR xml;
-        m_document->get_xml(&xml);
-        return xml.m_str ? std::u16string(xml.m_str, xml.Length()) : std::u16string();
-    }
-
-private:
-    ATL::CComPtr<IXMLDOMDocument> m_document;
-    ATL::CComPtr<IXMLDOMElement> m_root;
-};
 
 }  // namespace fuzzsupport

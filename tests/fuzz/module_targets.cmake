@@ -16,6 +16,9 @@ function(ovlov_fuzz_module_paths target)
 endfunction()
 set(document_libs xmlserial typelib msxml atl com win32)
 
+# The report target fills its own SQLite file.
+find_package(SQLite3 REQUIRED)
+
 # A data source's ISPersistXml::Load: the NX data source, then the report data source with its
 # query definition and the values the report engine reads for it.
 ovlov_add_fuzzer(nxlov_load SOURCES nxlov_load_fuzz.cpp LIBS ${document_libs}

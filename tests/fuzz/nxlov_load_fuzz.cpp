@@ -2,7 +2,7 @@
 // platform's modules are registered into a registry of the run's own and the data source is
 // made through COM activation of the real libovlov.so, as a host makes it. What loads is
 // also saved again, and what that wrote must load and save back to the same text.
-#include "module_fuzz_support.h"
+#include "document_fuzz_support.h"
 #include "typelib/ovlovlib.h"
 #include "typelib/xmlpersist.h"
 #include "xmlserial/xmlserial.h"
@@ -32,7 +32,7 @@ ATL::CComPtr<ILOVDataSource> loaded(IXMLDOMDocument* document) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzsupport::usePrivateRegistry();
+    fuzzsupport::registryFolder();
     fuzzsupport::registerModules({OVLOV_MODULE_PATH, OVENTERPRISE_PATH, OVREPORTMODEL_PATH,
                                   OVPROMPT_PATH, OVXMLSER_PATH, MSXMLDOM_PATH});
     fuzzsupport::enterApartment();
@@ -54,15 +54,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ATL::CComPtr<ILOVDataSource> clone;
     source->Clone(VARIANT_TRUE, &clone);
 
-    const std::u16string first = savedText(source);
-    if (first.empty()) return 0;
-    // The saved text loads again and saves the same.
-    const std::string bytes = win32::toUtf8(first);
-    ATL::CComPtr<IXMLDOMDocument> again = fuzzsupport::parseDocument(
-        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    if (!again) fuzzsupport::finding("the saved text is no document");
-    ATL::CComPtr<ILOVDataSource> reloaded = loaded(again);
-    if (!reloaded) fuzzsupport::finding("the saved text does not load");
-    if (savedText(reloaded) != first) fuzzsupport::finding("the saved text does not save the same");
+    // Saving what was loaded and loading that again settles after one round: the first
+    // round may still turn an empty string into a null one (the DOM form of an empty
+    // encrypted text reads back as null), nothing after it may change.
+    std::u16string saved = savedText(source);
+    if (saved.empty()) return 0;
+    std::u16string previous;
+    for (int round = 0; round < 2; ++round) {
+        const std::string bytes = win32::toUtf8(saved);
+        ATL::CComPtr<IXMLDOMDocument> again = fuzzsupport::parseDocument(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        if (!again) fuzzsupport::finding("the saved text is no document:\n" + bytes);
+        ATL::CComPtr<ILOVDataSource> reloaded = loaded(again);
+        if (!reloaded) fuzzsupport::finding("the saved text does not load:\n" + bytes);
+        previous = saved;
+        saved = savedText(reloaded);
+    }
+    if (saved != previous)
+        fuzzsupport::finding("the saved text does not settle:\n" + win32::toUtf8(previous) + "\n" +
+                             win32::toUtf8(saved));
     return 0;
 }

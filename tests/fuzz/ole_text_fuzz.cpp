@@ -13,13 +13,24 @@ namespace {
 
 // English (US, UK), German, French, Japanese, Russian, Chinese, Korean, Swedish, Dutch, the
 // user default, "0" and a locale that does not exist.
-constexpr LCID kLocales[] = {0x0409, 0x0809, 0x0407, 0x040C, 0x0411, 0x0419, 0x0804, 0x0412,
-                             0x041D, 0x0413, LOCALE_USER_DEFAULT, 0, 0x7F7F};
-constexpr ULONG kFlags[] = {VAR_TIMEVALUEONLY, VAR_DATEVALUEONLY, VAR_LOCALBOOL,
-                            VAR_FOURDIGITYEARS, LOCALE_NOUSEROVERRIDE};
-constexpr VARTYPE kTypes[] = {VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE, VT_BOOL,
-                              VT_DECIMAL, VT_I1, VT_UI1, VT_UI2, VT_UI4, VT_I8, VT_UI8,
-                              VT_INT, VT_UINT, VT_ERROR, VT_BSTR};
+constexpr LCID kLocales[] = {0x0409,
+                             0x0809,
+                             0x0407,
+                             0x040C,
+                             0x0411,
+                             0x0419,
+                             0x0804,
+                             0x0412,
+                             0x041D,
+                             0x0413,
+                             LOCALE_USER_DEFAULT,
+                             0,
+                             0x7F7F};
+constexpr ULONG kFlags[] = {VAR_TIMEVALUEONLY, VAR_DATEVALUEONLY, VAR_LOCALBOOL, VAR_FOURDIGITYEARS,
+                            LOCALE_NOUSEROVERRIDE};
+constexpr VARTYPE kTypes[] = {VT_I2,   VT_I4,      VT_R4,  VT_R8,   VT_CY,    VT_DATE,
+                              VT_BOOL, VT_DECIMAL, VT_I1,  VT_UI1,  VT_UI2,   VT_UI4,
+                              VT_I8,   VT_UI8,     VT_INT, VT_UINT, VT_ERROR, VT_BSTR};
 
 struct Bstr {
     BSTR p = nullptr;
@@ -39,10 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ULONG flags = 0;
     for (size_t i = 0; i < std::size(kFlags); ++i)
         if (data[1] & (1u << i)) flags |= kFlags[i];
-    const USHORT variantFlags =
-        static_cast<USHORT>((data[1] & 0x20 ? VARIANT_ALPHABOOL : 0) |
-                            (data[1] & 0x40 ? VARIANT_LOCALBOOL : 0) |
-                            (data[1] & 0x80 ? VARIANT_NOUSEROVERRIDE : 0));
+    const USHORT variantFlags = static_cast<USHORT>((data[1] & 0x20 ? VARIANT_ALPHABOOL : 0) |
+                                                    (data[1] & 0x40 ? VARIANT_LOCALBOOL : 0) |
+                                                    (data[1] & 0x80 ? VARIANT_NOUSEROVERRIDE : 0));
     const std::u16string text = fuzzsupport::utf16Input(data + 2, size - 2);
     Bstr input;
     input.p = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
@@ -63,8 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Bstr out;
         DECIMAL back;
         if (VarBstrFromDec(&dec, lcid, flags, &out.p) != S_OK ||
-            VarDecFromStr(out.p, lcid, flags, &back) != S_OK ||
-            VarDecCmp(&dec, &back) != VARCMP_EQ)
+            VarDecFromStr(out.p, lcid, flags, &back) != S_OK || VarDecCmp(&dec, &back) != VARCMP_EQ)
             std::abort();
     }
     CY cy;

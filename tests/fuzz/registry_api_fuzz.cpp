@@ -23,8 +23,7 @@ std::string g_next;
 // registry reads it again.
 void putHive(const uint8_t* data, size_t size) {
     FILE* f = std::fopen(g_next.c_str(), "wb");
-    if (f == nullptr || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
-        std::abort();
+    if (f == nullptr || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) std::abort();
     if (std::rename(g_next.c_str(), g_hive.c_str()) != 0) std::abort();
 }
 
@@ -36,8 +35,7 @@ void queryValues(HKEY key) {
     std::vector<char16_t> name(maxName + 1);
     for (DWORD i = 0; i < values && i < 256; ++i) {
         DWORD cch = static_cast<DWORD>(name.size()), type = 0, cb = 0;
-        if (RegEnumValueW(key, i, name.data(), &cch, nullptr, &type, nullptr, &cb) !=
-            ERROR_SUCCESS)
+        if (RegEnumValueW(key, i, name.data(), &cch, nullptr, &type, nullptr, &cb) != ERROR_SUCCESS)
             continue;
         std::vector<BYTE> buffer(cb + 1);
         DWORD size = 0;
@@ -96,15 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     walk(HKEY_CLASSES_ROOT);
 
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_ALL_ACCESS, &key) ==
-        ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
         const char16_t text[] = u"fuzz";
         if (RegSetValueExW(key, u"Written", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
                            sizeof text) == ERROR_SUCCESS) {
             char16_t back[8] = {};
             DWORD cb = sizeof back;
-            if (RegQueryValueExW(key, u"Written", nullptr, nullptr,
-                                 reinterpret_cast<BYTE*>(back), &cb) != ERROR_SUCCESS ||
+            if (RegQueryValueExW(key, u"Written", nullptr, nullptr, reinterpret_cast<BYTE*>(back),
+                                 &cb) != ERROR_SUCCESS ||
                 std::u16string(back) != u"fuzz")
                 std::abort();
         }

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "module_fuzz_support.h"
+#include "document_fuzz_support.h"
 #include "typelib/lovcontext.h"
 #include "typelib/ovlovlib.h"
 #include "typelib/tov.h"
@@ -98,7 +98,7 @@ ATL::CComPtr<ILOVContext> contextOf(BSTR level, const std::u16string& value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzsupport::usePrivateRegistry();
+    fuzzsupport::registryFolder();
     fuzzsupport::registerModules({OVLOV_MODULE_PATH, OVENTERPRISE_PATH, OVREPORTMODEL_PATH,
                                   OVPROMPT_PATH, OVXMLSER_PATH, MSXMLDOM_PATH,
                                   OVREPORTENGINE_PATH});

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "com/oleauto.h"
 #include "decrypt.h"
 #include "lib/miscencr.h"
 #include "module_fuzz_support.h"
@@ -44,7 +45,7 @@ std::string miscEncryptAll(const std::string& bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The key setting is read from the registry: a registry of the run's own, without one.
-    fuzzsupport::usePrivateRegistry();
+    fuzzsupport::registryFolder();
     return 0;
 }
 
@@ -77,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzzsupport::finding("the two scramblers write a text differently");
     }
 
-    // The texts of the XML form and of logon prompts, as UTF-16.
-    const std::u16string units = fuzzsupport::unitsOf(text);
+    // The texts of the XML form and of logon prompts, as UTF-16 (fuzz_support.h).
+    const std::u16string units = fuzzsupport::textOf(text);
     std::u16string plain;
     xmlserial::ox8::decryptText(units, plain);
     std::u16string scrambled;

@@ -2,7 +2,7 @@
 // reader of the component the values travel through, with the real classes of the module
 // and of the platform registered, so that a document's "xsi:type" makes real objects. What
 // loads is serialized again, and what that wrote must load and serialize the same.
-#include "module_fuzz_support.h"
+#include "document_fuzz_support.h"
 #include "typelib/xmlpersist.h"
 
 namespace {
@@ -47,7 +47,7 @@ std::string serialized(IOVXmlSerializer* serializer, IUnknown* object, LONG opti
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzsupport::usePrivateRegistry();
+    fuzzsupport::registryFolder();
     fuzzsupport::registerModules(
         {OVXMLSER_PATH, MSXMLDOM_PATH, OVREPORTMODEL_PATH, OVPROMPT_PATH, OVLOV_MODULE_PATH});
     fuzzsupport::enterApartment();
