@@ -1,5 +1,6 @@
 #include "configtext.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <vector>
@@ -68,6 +69,26 @@ TEST_F(Expansion, CutsTheResultToTheBuffer) {
     EXPECT_EQ(expanded(u"${A}xyz", 8), u"C:\\axyz");
     EXPECT_EQ(expanded(u"${A}xyz", 6), u"C:\\ax");
     EXPECT_EQ(expanded(u"${A}", 1), u"");
+}
+
+// Many references to a long value (8,192 references to 32,768 characters, a quarter of a
+// billion characters in all) are expanded within the bound, not in full: the buffer gets its
+// first size - 1 characters, and the process's peak memory hardly moves.
+TEST_F(Expansion, ManyReferencesToALongValueStayWithinTheBound) {
+    std::string refs;
+    for (int i = 0; i < 8192; ++i) refs += "${LONG}";
+    ScopedEnv many("MANY", refs);
+    ScopedEnv longValue("LONG", std::string(32768, 'v'));
+    struct rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(expanded(u"${MANY}"), std::u16string(3999, u'v'));
+    EXPECT_EQ(expanded(u"a${MANY}", 8), u"avvvvvv");
+    struct rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);  // kilobytes
+    // A value beyond the bound and references behind it: the kept part is expanded as usual.
+    ScopedEnv huge("HUGE", std::string(1 << 21, 'h'));
+    EXPECT_EQ(expanded(u"${A};${HUGE};${A}", 20), u"C:\\a;" + std::u16string(14, u'h'));
 }
 
 TEST_F(Expansion, IgnoresMissingArguments) {

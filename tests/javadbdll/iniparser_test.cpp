@@ -90,6 +90,29 @@ TEST_F(IniParserTest, RepeatedNamesAndCase) {
     EXPECT_EQ(ini.findKey(-1, u"key"), -1);
 }
 
+// A long file (the 40,000 keys of one section, then 1,000 sections) is read with a look-up per
+// key that does not walk the keys read before it.
+TEST_F(IniParserTest, ManyKeysAndSections) {
+    std::string text = "[Big]\n";
+    for (int i = 0; i < 40000; ++i)
+        text += "Key" + std::to_string(i) + "=v" + std::to_string(i) + "\n";
+    text += "key0=again\n";
+    for (int i = 0; i < 1000; ++i)
+        text += "[S" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
+    IniParser& ini = parsed(text);
+    EXPECT_EQ(ini.getKeyCount(u"big"), 40000);
+    EXPECT_EQ(ini.getString(u"Big", u"KEY0", u""), u"again");
+    EXPECT_EQ(ini.getString(u"Big", u"Key39999", u""), u"v39999");
+    EXPECT_EQ(ini.findKey(0, u"key20000"), 20000);
+    EXPECT_EQ(ini.findSection(u"s999"), 1000);
+    EXPECT_EQ(ini.getInt(u"S999", u"K", -1), 999);
+    ini.clear();
+    EXPECT_EQ(ini.findSection(u"Big"), -1);
+    EXPECT_TRUE(ini.setValue(u"Big", u"New", u"1", true));
+    EXPECT_EQ(ini.findSection(u"big"), 0);
+    EXPECT_EQ(ini.getString(u"Big", u"new", u""), u"1");
+}
+
 TEST_F(IniParserTest, TypedLookups) {
     IniParser& ini = parsed(
         "[T]\nb1=TRUE\nb2=True\nb3=true\nb4=yes\nb5=1\n"

@@ -230,6 +230,24 @@ TEST_F(JavaServerConfig, JavaDirExpandsAndMustExist) {
     }
 }
 
+// A value whose references bring in far more than a buffer holds is cut to its buffer like
+// any long value, and the other keys are read as configured.
+TEST_F(JavaServerConfig, AValueOfManyLongReferencesKeepsTheRestOfTheFile) {
+    std::string refs;
+    for (int i = 0; i < 8192; ++i) refs += "${LONG}";
+    ScopedEnv many("MANY", refs);
+    ScopedEnv longValue("LONG", std::string(32768, 'v'));
+    configure({{"JavaDir", "${MANY}"},
+               {"Classpath", "${MANY}"},
+               {"NumberOfThreads", "7"},
+               {"JavaServerStartupTimeout", "45"}});
+    read();
+    EXPECT_EQ(text(settings.javaExecutable), "java");
+    EXPECT_EQ(text(settings.classPath), std::string(3999, 'v'));
+    EXPECT_EQ(text(settings.numberOfThreads), "7");
+    EXPECT_EQ(settings.startupTimeout, 45);
+}
+
 TEST_F(JavaServerConfig, AnOrbPortStaysUntilAnotherIsConfigured) {
     configure({{"TVXOrbPort", "2001"}});
     EXPECT_EQ(text(read().orbPort), "2001");

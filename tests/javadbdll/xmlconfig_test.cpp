@@ -190,15 +190,29 @@ TEST_F(XmlConfigReaderTest, WithoutAPathNothingIsParsed) {
     EXPECT_EQ(again.path(), u"");
 }
 
-TEST_F(XmlConfigReaderTest, DeepDocumentsDoNotExhaustTheStack) {
-    constexpr int kDepth = 20000;
-    std::string xml;
-    for (int i = 0; i < kDepth; ++i) xml += "<n>";
-    xml += "<leaf/>";
-    for (int i = 0; i < kDepth; ++i) xml += "</n>";
-    XmlConfigReader& reader = loaded(xml);
+// Elements nest at most 256 levels deep, as in the DOM documents: a deeper file is refused
+// early, however deep it goes (100,000 levels here), as a file that is no good XML.
+TEST_F(XmlConfigReaderTest, ElementsNestAtMost256LevelsDeep) {
+    auto nested = [](int depth) {
+        std::string xml;
+        for (int i = 1; i < depth; ++i) xml += "<n>";
+        xml += "<leaf/>";
+        for (int i = 1; i < depth; ++i) xml += "</n>";
+        return xml;
+    };
+    XmlConfigReader& reader = loaded(nested(256));
     EXPECT_NE(reader.findElement(nullptr, u"leaf"), nullptr);
     EXPECT_EQ(reader.findElement(nullptr, u"missing"), nullptr);
+    for (int depth : {257, 100000}) {
+        XmlConfigReader deep(wide(write(nested(depth)).string()));
+        EXPECT_FALSE(deep.load()) << depth;
+        EXPECT_TRUE(deep.parseFailed()) << depth;
+        EXPECT_EQ(deep.getDocument(), nullptr) << depth;
+    }
+    // A wide file of many shallow elements is no deeper for that.
+    std::string wideFile = "<r>";
+    for (int i = 0; i < 1000; ++i) wideFile += "<n><m/></n>";
+    EXPECT_NE(loaded(wideFile + "<leaf/></r>").findElement(nullptr, u"leaf"), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "configtext.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +23,30 @@ constexpr const WCHAR* kRootElement = u"Javaserver-configuration";
 // configurations stay far below both.
 constexpr int kMaxSubstitutions = 1000;
 constexpr std::size_t kMaxExpandedLength = std::size_t(1) << 20;
+
+// Replaces every occurrence of pattern in text by value, left to right, keeping no more than
+// limit characters of the result: the result is built piece by piece and never grows past
+// the limit, however many occurrences there are.
+void replaceAll(std::u16string& text, const std::u16string& pattern, const std::u16string& value,
+                std::size_t limit) {
+    std::u16string result;
+    result.reserve(std::min(text.size(), limit));
+    auto append = [&](const char16_t* data, std::size_t count) {
+        result.append(data, std::min(count, limit - result.size()));
+        return result.size() < limit;
+    };
+    std::size_t from = 0;
+    for (std::size_t at = text.find(pattern); at != std::u16string::npos;
+         at = text.find(pattern, from)) {
+        if (!append(text.data() + from, at - from) || !append(value.data(), value.size())) {
+            text = std::move(result);
+            return;
+        }
+        from = at + pattern.size();
+    }
+    append(text.data() + from, text.size() - from);
+    text = std::move(result);
+}
 
 // The text of a buffer, read no further than its size.
 SWCharString readBuffer(const WCHAR* buffer, int size) {
@@ -142,38 +169,49 @@ void getTextConfigValue(XmlConfigReader& reader, const SWCharString& section,
 void expandEnvironmentVariables(WCHAR* buffer, const WCHAR* openMark, const WCHAR* closeMark,
                                 int size) {
     if (!buffer || !openMark || !*openMark || !closeMark || !*closeMark || size <= 0) return;
-    const SWCharString open(openMark);
-    const SWCharString close(closeMark);
-    SWCharString text = readBuffer(buffer, size);
+    try {
+        const SWCharString open(openMark);
+        const SWCharString close(closeMark);
+        const std::u16string& openText = open.str();
+        const std::u16string& closeText = close.str();
+        // The text is held to the bound as it grows, each substitution included: what lies
+        // beyond it is cut off (the buffer keeps far less).
+        std::u16string text = readBuffer(buffer, size).str();
+        if (text.size() > kMaxExpandedLength) text.resize(kMaxExpandedLength);
 
-    // Whether a variable leads back to itself does not change during one expansion.
-    std::unordered_map<SWCharString, bool> selfReferencing;
-    int substitutions = 0;
-    std::size_t pos = text.find(open);
-    while (pos != SWCharString::npos) {
-        const std::size_t end = text.find(close, pos + 1);
-        if (end == SWCharString::npos) break;
-        const std::size_t nameStart = pos + open.length();
-        const SWCharString name =
-            end > nameStart ? text.mid(nameStart, end - nameStart) : SWCharString();
-        const SWCharString value = vevid::getEnvironmentVariable(name);
-        bool expand = !value.isEmpty();
-        if (expand) {
-            const SWCharString key = name.lower();
-            auto known = selfReferencing.find(key);
-            if (known == selfReferencing.end())
-                known = selfReferencing.emplace(key, isSelfReferencing(name, open, close)).first;
-            expand = !known->second;
+        // Whether a variable leads back to itself does not change during one expansion.
+        std::unordered_map<SWCharString, bool> selfReferencing;
+        int substitutions = 0;
+        std::size_t pos = text.find(openText);
+        while (pos != std::u16string::npos) {
+            const std::size_t end = text.find(closeText, pos + 1);
+            if (end == std::u16string::npos) break;
+            const std::size_t nameStart = pos + openText.size();
+            const SWCharString name(end > nameStart ? text.substr(nameStart, end - nameStart)
+                                                    : std::u16string());
+            const SWCharString value = vevid::getEnvironmentVariable(name);
+            bool expand = !value.isEmpty();
+            if (expand) {
+                const SWCharString key = name.lower();
+                auto known = selfReferencing.find(key);
+                if (known == selfReferencing.end())
+                    known =
+                        selfReferencing.emplace(key, isSelfReferencing(name, open, close)).first;
+                expand = !known->second;
+            }
+            if (!expand) {
+                pos = text.find(openText, end);
+                continue;
+            }
+            if (++substitutions > kMaxSubstitutions) break;
+            replaceAll(text, openText + name.str() + closeText, value.str(), kMaxExpandedLength);
+            pos = text.find(openText);
         }
-        if (!expand) {
-            pos = text.find(open, end);
-            continue;
-        }
-        if (++substitutions > kMaxSubstitutions || text.length() > kMaxExpandedLength) break;
-        text.replace(open + name + close, value);
-        pos = text.find(open);
+        writeBuffer(buffer, size, SWCharString(std::move(text)));
+    } catch (const std::bad_alloc&) {
+        // Out of memory while expanding this text: it stays as it was, as references to
+        // variables that are not set do, and the caller goes on with its other values.
     }
-    writeBuffer(buffer, size, text);
 }
 
 void quoteClassPathEntries(WCHAR* buffer, WCHAR separator, int size) {

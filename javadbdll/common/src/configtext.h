@@ -47,7 +47,9 @@ inline constexpr const WCHAR* kClassPathToken = u"${CLASSPATH}";
 // Replaces every reference openMark NAME closeMark whose environment variable is set and
 // not empty by its value; values may hold further references. A reference whose variable is
 // unset or empty stays as it stands, and so does one whose variable leads back to itself
-// (directly or through other variables), so that the expansion always ends.
+// (directly or through other variables), so that the expansion always ends. The text is held
+// to a bound (a million characters) as it grows, whatever the references bring in; when
+// memory runs out the buffer stays as it was.
 void expandEnvironmentVariables(WCHAR* buffer, const WCHAR* openMark, const WCHAR* closeMark,
                                 int size);
 // Rewrites a separated list: double quotes deleted, entries trimmed, empty entries dropped,

@@ -52,30 +52,27 @@ void IniParser::parseLine(const SWCharString& line, SWCharString& currentSection
 void IniParser::clear() {
     m_sections.clear();
     m_sectionNames.clear();
+    m_sectionIndex.clear();
 }
 
 int IniParser::findSection(const SWCharString& section) const {
-    const SWCharString wanted = normalizeName(section);
-    for (std::size_t i = 0; i < m_sectionNames.size(); ++i) {
-        if (normalizeName(m_sectionNames[i]) == wanted) return static_cast<int>(i);
-    }
-    return -1;
+    const auto it = m_sectionIndex.find(normalizeName(section));
+    return it == m_sectionIndex.end() ? -1 : it->second;
 }
 
 int IniParser::findKey(int sectionIndex, const SWCharString& key) const {
     if (!validSection(sectionIndex)) return -1;
-    const SWCharString wanted = normalizeName(key);
-    const std::vector<SWCharString>& keys = m_sections[sectionIndex].keys;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (normalizeName(keys[i]) == wanted) return static_cast<int>(i);
-    }
-    return -1;
+    const IniSection& target = m_sections[sectionIndex];
+    const auto it = target.index.find(normalizeName(key));
+    return it == target.index.end() ? -1 : it->second;
 }
 
 int IniParser::addSection(const SWCharString& section) {
+    const int index = static_cast<int>(m_sections.size());
     m_sections.emplace_back();
     m_sectionNames.push_back(section);
-    return static_cast<int>(m_sections.size() - 1);
+    m_sectionIndex.emplace(normalizeName(section), index);  // an earlier one of the name stays
+    return index;
 }
 
 bool IniParser::setValue(const SWCharString& section, const SWCharString& key,
@@ -92,6 +89,7 @@ bool IniParser::setValue(const SWCharString& section, const SWCharString& key,
         return true;
     }
     if (!create) return false;
+    target.index.emplace(normalizeName(key), static_cast<int>(target.keys.size()));
     target.keys.push_back(key);
     target.values.push_back(value);
     return true;

@@ -3,15 +3,18 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "vevid/swcharstring.h"
 #include "win32/types.h"
 
-// Keys and their values, parallel: the value of keys[i] is values[i].
+// Keys and their values, parallel: the value of keys[i] is values[i]; index gives the first
+// key of each compared name, so that a look-up does not walk the keys.
 struct IniSection {
     std::vector<SWCharString> keys;
     std::vector<SWCharString> values;
+    std::unordered_map<SWCharString, int> index;
 };
 
 class IniParser {
@@ -63,6 +66,7 @@ private:
     SWCharString m_fileName;
     std::vector<IniSection> m_sections;
     std::vector<SWCharString> m_sectionNames;
+    std::unordered_map<SWCharString, int> m_sectionIndex;  // the first section of each name
 };
 
 // Wide text to the system's ANSI code page and back; length -1 reads up to the terminator.

@@ -1,6 +1,7 @@
 #include "xmlconfig.h"
 
 #include <string>
+#include <xercesc/dom/DOMLSParserFilter.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -20,6 +21,7 @@ constexpr const WCHAR* kSharedLocation = u"Shared";
 constexpr const WCHAR* kCommonFilesValue = u"CommonFiles";
 // A configuration file is a few kilobytes; anything far larger is not one.
 constexpr LONGLONG kMaxFileSize = 16 * 1024 * 1024;
+constexpr int kMaxElementDepth = 256;
 
 class HandleCloser {
 public:
@@ -55,6 +57,28 @@ bool readWholeFile(const SWCharString& path, std::string& bytes) {
     bytes.resize(done);
     return true;
 }
+
+// Ends the parse at an element nested deeper than the limit, as the DOM documents do: a
+// configuration file is a few levels deep, and the parse of a deeper one grows in time with
+// the square of its depth.
+class DepthLimit : public DOMLSParserFilter {
+public:
+    bool exceeded() const { return m_exceeded; }
+    FilterAction startElement(DOMElement*) override {
+        if (++m_depth <= kMaxElementDepth) return FILTER_ACCEPT;
+        m_exceeded = true;
+        return FILTER_INTERRUPT;
+    }
+    FilterAction acceptNode(DOMNode* node) override {
+        if (node->getNodeType() == DOMNode::ELEMENT_NODE) --m_depth;
+        return FILTER_ACCEPT;
+    }
+    DOMNodeFilter::ShowType getWhatToShow() const override { return DOMNodeFilter::SHOW_ELEMENT; }
+
+private:
+    int m_depth = 0;
+    bool m_exceeded = false;
+};
 
 // Detaches the error handler from the parser when the parse is over, however it ends.
 class HandlerInstallation {
@@ -135,11 +159,15 @@ bool XmlConfigReader::load() {
             MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
                                      m_path.c_str());
             Wrapper4InputSource input(&source, false);
+            DepthLimit depthLimit;
+            m_builder->setFilter(&depthLimit);
             try {
                 m_document = m_builder->parse(&input);
             } catch (...) {
                 m_parseFailed = true;
             }
+            m_builder->setFilter(nullptr);
+            if (depthLimit.exceeded()) m_parseFailed = true;
         }
     } catch (...) {
         m_parseFailed = true;

@@ -1,6 +1,7 @@
 #include "atl/registrar.h"
 
 #include <optional>
+#include <string>
 
 #include "com/errorinfo.h"
 #include "win32/registry.h"
@@ -185,7 +186,7 @@ public:
             if (block.root == nullptr)
                 return error(t, u"a root key (HKCR, HKCU or HKLM) is expected, not " + quote(t));
             if (auto e = expect("{")) return e;
-            if (auto e = parseBody(block.children)) return e;
+            if (auto e = parseBody(block.children, 1)) return e;
             blocks.push_back(std::move(block));
         }
         return std::nullopt;
@@ -265,7 +266,10 @@ private:
         return std::nullopt;
     }
 
-    std::optional<ScriptError> parseBody(std::vector<Node>& out) {
+    // The keys of one level, depth levels below the root. Keys deeper than the registry lets
+    // them nest are refused here, so that nothing after (the parse, the registration, the
+    // release of the tree) goes deeper than one level more.
+    std::optional<ScriptError> parseBody(std::vector<Node>& out, unsigned depth) {
         while (true) {
             if (m_pos >= m_tokens.size())
                 return errorAtEnd(u"'}' is missing at the end of the script");
@@ -295,6 +299,10 @@ private:
                 out.push_back(std::move(node));
                 continue;
             }
+            if (depth > win32::kMaxRegistryKeyDepth)
+                return error(t, u"keys are nested deeper than the registry allows (" +
+                                    fromAscii(std::to_string(win32::kMaxRegistryKeyDepth).c_str()) +
+                                    u" levels)");
             if (t.is("ForceRemove")) {
                 node.mode = Mode::ForceRemove;
                 ++m_pos;
@@ -310,7 +318,7 @@ private:
             }
             if (peekIs("{")) {
                 ++m_pos;
-                if (auto e = parseBody(node.children)) return e;
+                if (auto e = parseBody(node.children, depth + 1)) return e;
             }
             out.push_back(std::move(node));
         }

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <new>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "guid_text.h"
 #include "typelib_model.h"
@@ -153,6 +155,12 @@ char16_t foldAscii(char16_t c) {
     return (c >= u'a' && c <= u'z') ? c - u'a' + u'A' : c;
 }
 
+std::u16string foldedName(const std::u16string& name) {
+    std::u16string folded(name);
+    for (char16_t& c : folded) c = foldAscii(c);
+    return folded;
+}
+
 // Type names compare without regard to ASCII case, as in compiled type libraries.
 bool sameName(const std::u16string& a, const std::u16string& b) {
     if (a.size() != b.size()) return false;
@@ -284,18 +292,23 @@ struct Parser {
         return TYPE_E_INVDATAREAD;
     }
 
+    // Checks the library as a whole and resolves the parents, each step in time linear in
+    // the number of types (a library may be long and its types chained).
     HRESULT finish() {
         if (!sawLibrary || !libUuid || !libVersion) return TYPE_E_INVDATAREAD;
         const size_t count = lib.types.size();
         if (count >= kBuiltinRef) return TYPE_E_INVDATAREAD;
+        std::unordered_map<std::u16string, size_t> byName;  // by folded name
+        std::unordered_set<std::string> ids;                // each non-null GUID's bytes
+        byName.reserve(count);
+        ids.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             TypeData& type = lib.types[i];
             if (!typeUuid[i] && type.kind != TKIND_ENUM) return TYPE_E_INVDATAREAD;
-            for (size_t j = 0; j < i; ++j) {
-                if (sameName(lib.types[j].name, type.name)) return TYPE_E_INVDATAREAD;
-                if (type.guid != GUID_NULL && lib.types[j].guid == type.guid)
-                    return TYPE_E_INVDATAREAD;
-            }
+            if (!byName.emplace(foldedName(type.name), i).second) return TYPE_E_INVDATAREAD;
+            if (type.guid != GUID_NULL &&
+                !ids.emplace(reinterpret_cast<const char*>(&type.guid), sizeof(GUID)).second)
+                return TYPE_E_INVDATAREAD;
             // A compiled library shows a dual interface as its dispatch side.
             if (type.flags & TYPEFLAG_FDUAL) {
                 if (type.kind != TKIND_INTERFACE && type.kind != TKIND_DISPATCH)
@@ -309,11 +322,11 @@ struct Parser {
             const std::u16string& parent = parentNames[i];
             if (parent.empty()) continue;
             HREFTYPE ref = kNoParent;
-            for (size_t j = 0; j < count; ++j) {
-                const TypeData& candidate = lib.types[j];
-                if (sameName(candidate.name, parent) &&
-                    (candidate.kind == TKIND_INTERFACE || candidate.kind == TKIND_DISPATCH))
-                    ref = static_cast<HREFTYPE>(j);
+            const auto found = byName.find(foldedName(parent));
+            if (found != byName.end()) {
+                const TypeData& candidate = lib.types[found->second];
+                if (candidate.kind == TKIND_INTERFACE || candidate.kind == TKIND_DISPATCH)
+                    ref = static_cast<HREFTYPE>(found->second);
             }
             if (ref == kNoParent && builtinParents) {
                 if (sameName(parent, u"IUnknown")) ref = kBuiltinRef | kBuiltinIUnknown;
@@ -322,13 +335,21 @@ struct Parser {
             if (ref == kNoParent) return TYPE_E_INVDATAREAD;
             lib.types[i].parent = ref;
         }
-        // No type may be its own ancestor.
+        // No type may be its own ancestor. Each chain is walked once: a walk stops at a type
+        // an earlier walk has cleared, and meeting a type of its own walk again is a loop.
+        enum : unsigned char { Unseen, OnWalk, Cleared };
+        std::vector<unsigned char> state(count, Unseen);
+        std::vector<size_t> walk;
         for (size_t i = 0; i < count; ++i) {
-            HREFTYPE ref = lib.types[i].parent;
-            for (size_t steps = 0; ref != kNoParent && !(ref & kBuiltinRef); ++steps) {
-                if (ref == i || steps > count) return TYPE_E_INVDATAREAD;
-                ref = lib.types[ref].parent;
+            walk.clear();
+            for (HREFTYPE ref = static_cast<HREFTYPE>(i);
+                 ref != kNoParent && !(ref & kBuiltinRef) && state[ref] != Cleared;
+                 ref = lib.types[ref].parent) {
+                if (state[ref] == OnWalk) return TYPE_E_INVDATAREAD;
+                state[ref] = OnWalk;
+                walk.push_back(ref);
             }
+            for (size_t t : walk) state[t] = Cleared;
         }
         return S_OK;
     }

@@ -35,6 +35,33 @@ public:
     DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
+// The objects this thread is loading from DOM elements, innermost first, each by its
+// identity. A document that names one of them again inside its own content (by its id or its
+// content id) would link it into a loop of references that keeps every object of the loop
+// alive for ever; such a document is refused.
+struct LoadingFrame {
+    IUnknown* object;
+    const LoadingFrame* outer;
+};
+thread_local const LoadingFrame* t_loading __attribute__((tls_model("initial-exec"))) = nullptr;
+
+class LoadingScope {
+public:
+    explicit LoadingScope(IUnknown* object) : m_frame{object, t_loading} { t_loading = &m_frame; }
+    ~LoadingScope() { t_loading = m_frame.outer; }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+    static bool loading(IUnknown* object) {
+        for (const LoadingFrame* frame = t_loading; frame != nullptr; frame = frame->outer)
+            if (frame->object == object) return true;
+        return false;
+    }
+
+private:
+    LoadingFrame m_frame;
+};
+
 template <class F>
 HRESULT run(REFIID iid, F&& body) noexcept {
     try {
@@ -330,16 +357,25 @@ CComPtr<IUnknown> loadObject(IXMLDOMElement* element, IUnknown* contextArg,
                              IXmlSerializationContext* context) {
     CComPtr<IUnknown> found;
     LONG id = 0;
+    // An object read before, unless it is one that is still being read around this element.
+    auto known = [&](CComPtr<IUnknown>& object) {
+        CComPtr<ISPersistXml> persist;
+        if (!object ||
+            FAILED(object->QueryInterface(IID_ISPersistXml, reinterpret_cast<void**>(&persist)))) {
+            object.Release();
+            return false;
+        }
+        if (LoadingScope::loading(identity(object)))
+            fail(E_FAIL, u"An object is named again inside its own content.");
+        return true;
+    };
     if (context != nullptr) {
         id = idAttribute(element, u"id");
-        CComPtr<ISPersistXml> known;
-        if (id != 0 && context->FindObjectById(id, &found) == S_OK && found &&
-            SUCCEEDED(found->QueryInterface(IID_ISPersistXml, reinterpret_cast<void**>(&known))))
-            return found;
+        if (id != 0 && context->FindObjectById(id, &found) == S_OK && known(found)) return found;
         found.Release();
         const LONG contentId = idAttribute(element, u"content-id");
-        if (contentId != 0 && context->FindObjectByContentId(contentId, &found) == S_OK && found &&
-            SUCCEEDED(found->QueryInterface(IID_ISPersistXml, reinterpret_cast<void**>(&known))))
+        if (contentId != 0 && context->FindObjectByContentId(contentId, &found) == S_OK &&
+            known(found))
             return found;
         found.Release();
     }
@@ -624,11 +660,14 @@ HRESULT saveToElement(Members& object, IUnknown* elementArg, IUnknown* contextAr
     });
 }
 
-HRESULT loadFromElement(Members& object, IUnknown* elementArg, IUnknown* contextArg) {
+HRESULT loadFromElement(Members& object, IUnknown* self, IUnknown* elementArg,
+                        IUnknown* contextArg) {
     return run(IID_ISPersistXml, [&]() -> HRESULT {
         CComPtr<IXMLDOMElement> element = elementOf(elementArg);
         CComPtr<IXmlSerializationContext> context = contextOf(contextArg);
         DepthGuard depth;
+        const CComPtr<IUnknown> selfIdentity = identity(self);
+        LoadingScope loading(selfIdentity);
         const auto table = object.members();
         for (std::size_t i = 0; i < table.size(); ++i) {
             const Member& m = table[i];

@@ -151,7 +151,7 @@ HRESULT CTOVQueryDefinition::Clone(VARIANT_BOOL deepClone, ITOVQueryDefinition**
                                    ATL::CComVariant(u"http://www.w3.org/2001/XMLSchema-instance")));
             check(document->putref_documentElement(root));
             check(persist::saveToElement(*this, root, nullptr));
-            check(persist::loadFromElement(*target, root, nullptr));
+            check(persist::loadFromElement(*target, copy, root, nullptr));
         } else {
             for (std::size_t member = 0; member < 2; ++member)
                 for (const auto& item : getObjects(member)) target->setObject(member, item);

@@ -284,6 +284,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD dwOpti
             if (lpdwDisposition) *lpdwDisposition = REG_OPENED_EXISTING_KEY;
             return ERROR_SUCCESS;
         }
+        if (ref.path->size() + parts.size() > kMaxKeyDepth) return ERROR_BADKEY;
         auto object = std::make_shared<KeyObject>(KeyObject{ref.hive, *ref.path, 0});
         bool created = false;
         r = updateHive(ref.hive, [&](RegKey& root, bool& changed) -> LONG {

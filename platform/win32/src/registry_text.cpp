@@ -348,6 +348,9 @@ std::optional<ParseError> parseRegistryText(std::string_view text, std::string_v
                 slash = path.find('\\');
                 std::string_view part = path.substr(0, slash);
                 if (part.empty()) return fail(at, "a key path holds an empty key name");
+                if (depth == kMaxKeyDepth)
+                    return fail(at, "a key path is nested deeper than " +
+                                        std::to_string(kMaxKeyDepth) + " levels");
                 if (shared && depth < open.size() && open[depth].first == part) {
                     current = open[depth].second;
                 } else {

@@ -9,9 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "win32/registry.h"
 #include "win32/types.h"
 
 namespace win32::registry_detail {
+
+// Keys nest at most this many levels below a hive's root, as on Windows: a deeper section of
+// a file is refused as a parse error, a deeper key is never created, and so no tree walk,
+// written path or file grows without bound with the nesting.
+inline constexpr std::size_t kMaxKeyDepth = kMaxRegistryKeyDepth;
 
 // Simple upper-case fold of one UTF-16 unit (ASCII, Latin-1, Latin Extended-A, basic Greek
 // and Cyrillic); names are compared and sorted by it, independent of the C locale.

@@ -1,5 +1,6 @@
 #include "reader.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "creator.h"
@@ -144,6 +145,12 @@ HRESULT Reader::create(BSTR type, BSTR version, CComPtr<IUnknown>& object) {
                                   &m_classes);
 }
 
+HRESULT Reader::known(CComPtr<IUnknown>& object) {
+    if (std::find(m_reading.begin(), m_reading.end(), object.p) == m_reading.end()) return S_OK;
+    object.Release();
+    return reportError(E_FAIL, kSource, u"An object is named again inside its own content.");
+}
+
 HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>& object) {
     object.Release();
     if (depth > kMaxObjectDepth)
@@ -157,14 +164,15 @@ HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>
         if (attributeOf(element, m_names.id, text)) {
             hr = parseId(bstrView(text), id);
             if (FAILED(hr)) return hr;
-            if (m_context->FindObjectById(id, &object) == S_OK && object) return S_OK;
+            if (m_context->FindObjectById(id, &object) == S_OK && object) return known(object);
             object.Release();
         }
         if (attributeOf(element, m_names.contentId, text)) {
             LONG contentId = 0;
             hr = parseId(bstrView(text), contentId);
             if (FAILED(hr)) return hr;
-            if (m_context->FindObjectByContentId(contentId, &object) == S_OK && object) return S_OK;
+            if (m_context->FindObjectByContentId(contentId, &object) == S_OK && object)
+                return known(object);
             object.Release();
         }
     }
@@ -190,7 +198,9 @@ HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>
     SaxValueKind kind = SaxKind_None;
     hr = handler->StartElement(u"", 0, &kind);
     if (FAILED(hr)) return hr;
+    m_reading.push_back(created);
     hr = feed(element, handler, std::u16string(), depth);
+    m_reading.pop_back();
     if (FAILED(hr)) return hr;
     hr = handler->EndElement(u"");
     if (FAILED(hr)) return hr;

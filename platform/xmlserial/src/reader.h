@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "atl/atlcom.h"
 #include "creator.h"
@@ -22,6 +23,9 @@ public:
 
 private:
     HRESULT readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>& object);
+    // S_OK for an object read before; an error for one still being read around the element
+    // that names it, which would become a loop of references never freed.
+    HRESULT known(CComPtr<IUnknown>& object);
     HRESULT create(BSTR type, BSTR version, CComPtr<IUnknown>& object);
     HRESULT feed(IXMLDOMNode* parent, IOVSAXEventHandler* handler, const std::u16string& prefix,
                  int depth);
@@ -45,6 +49,7 @@ private:
     IXmlObjectCreator* m_creator;
     AttributeNames m_names;
     ClassObjects m_classes;
+    std::vector<IUnknown*> m_reading;  // the objects being read, outermost first
 };
 
 }  // namespace xmlserial

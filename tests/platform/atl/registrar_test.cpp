@@ -1,8 +1,11 @@
 #include "atl/registrar.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <string>
 
 #include "com/errorinfo.h"
@@ -163,6 +166,16 @@ void PrintTo(const BadScript& script, std::ostream* os) {
     *os << script.what;
 }
 
+// Keys nested depth levels below HKCU\Software, each named k.
+std::u16string nestedScript(int depth) {
+    std::u16string script = u"HKCU { NoRemove Software { ";
+    for (int i = 0; i < depth; ++i) script += u"k { ";
+    for (int i = 0; i < depth; ++i) script += u"} ";
+    return script + u"} }";
+}
+
+const std::u16string kTooDeep = nestedScript(20000);
+
 class RegistrarRefuses : public ::testing::TestWithParam<BadScript> {};
 
 TEST_P(RegistrarRefuses, MalformedScriptChangingNothing) {
@@ -201,13 +214,62 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"brace without key", u"HKCR { { } }", "line 1"},
         BadScript{"delete with content", u"HKCR { Delete Existing { } }", "line 1"},
         BadScript{"missing brace after root", u"HKCR Existing", "line 1"},
-        BadScript{"empty name", u"HKCR { '' = s 'x' }", "line 1"}),
+        BadScript{"empty name", u"HKCR { '' = s 'x' }", "line 1"},
+        BadScript{"nested deeper than the registry allows", kTooDeep.c_str(), "line 1: keys"}),
     [](const ::testing::TestParamInfo<BadScript>& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p)
             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
+
+// How many times the hive file was replaced (each write renames a new file over it).
+class HiveWrites {
+public:
+    HiveWrites() : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        const char* folder = std::getenv("OVLOV_REGISTRY_DIR");
+        EXPECT_NE(folder, nullptr);
+        EXPECT_GE(inotify_add_watch(m_fd, folder, IN_MOVED_TO), 0);
+    }
+    ~HiveWrites() { close(m_fd); }
+    int count(const char* file) {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char* p = buffer; p < buffer + n;) {
+                auto* event = reinterpret_cast<inotify_event*>(p);
+                if (event->len > 0 && std::string(event->name) == file) ++m_count;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return m_count;
+    }
+
+private:
+    int m_fd;
+    int m_count = 0;
+};
+
+// Keys nested as deep as the registry allows (512 levels) are registered with one write of
+// the hive, and unregistered.
+TEST(RegistrarNesting, AsDeepAsTheRegistryAllowsWithOneWrite) {
+    ATL::CRegObject reg;
+    const std::u16string script = nestedScript(511);
+    std::u16string deepest = u"Software";
+    for (int i = 0; i < 511; ++i) deepest += u"\\k";
+    atltest::createKey(HKEY_CURRENT_USER, u"Software");
+    HiveWrites writes;
+    ASSERT_EQ(reg.StringRegister(script.c_str()), S_OK);
+    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, deepest));
+    EXPECT_EQ(writes.count("HKEY_CURRENT_USER.reg"), 1);
+    ASSERT_EQ(reg.StringUnregister(script.c_str()), S_OK);
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, u"Software\\k"));
+    EXPECT_EQ(writes.count("HKEY_CURRENT_USER.reg"), 2);
+    // Below HKCR (two levels down, below Software\Classes) the registry itself says no.
+    EXPECT_EQ(reg.StringRegister((u"HKCR {" + script.substr(script.find(u'{') + 1)).c_str()),
+              HRESULT_FROM_WIN32(ERROR_BADKEY));
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, u"Software\\k"));
+}
 
 TEST(RegistrarFailure, MidwayTakesBackWhatWasWritten) {
     ATL::CRegObject reg;

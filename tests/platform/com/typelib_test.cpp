@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
@@ -217,8 +218,14 @@ TEST_F(TypeLibTest, RefusesMalformedText) {
          TYPE_E_INVDATAREAD},
         {head + "version 1.0\ninterface I\nuuid {716C71B3-BA37-4C78-92AE-522AD7C2ADEA}\n"
                 "parent J\ninterface J\nuuid {716C71B3-BA37-4C78-92AE-522AD7C2ADEB}\nparent I\n",
-         TYPE_E_INVDATAREAD},                                                // a loop
-        {head + "version 1.0\nenum E\nenum e\n", TYPE_E_INVDATAREAD},        // same name
+         TYPE_E_INVDATAREAD},                                          // a loop
+        {head + "version 1.0\nenum E\nenum e\n", TYPE_E_INVDATAREAD},  // same name
+        {head + "version 1.0\ninterface I\nuuid {716C71B3-BA37-4C78-92AE-522AD7C2ADEA}\n"
+                "coclass C\nuuid {716C71B3-BA37-4C78-92AE-522AD7C2ADEA}\n",
+         TYPE_E_INVDATAREAD},  // same id
+        {head + "version 1.0\ninterface I\nuuid {716C71B3-BA37-4C78-92AE-522AD7C2ADEA}\n"
+                "parent i\n",
+         TYPE_E_INVDATAREAD},                                                // its own parent
         {head + "version 1.0\nhelpstring bad \xC3(\n", TYPE_E_INVDATAREAD},  // not UTF-8
         {"typelib 1\ninterface I\n", TYPE_E_INVDATAREAD},                    // no library first
     };
@@ -233,6 +240,42 @@ TEST_F(TypeLibTest, RefusesMalformedText) {
     EXPECT_EQ(LoadTypeLib((folder() + u"/missing.tlb").c_str(), &lib), TYPE_E_CANTLOADLIBRARY);
     EXPECT_EQ(LoadTypeLib(widen(kPlainPath).c_str(), &lib), TYPE_E_CANTLOADLIBRARY);
     EXPECT_EQ(LoadTypeLib(nullptr, &lib), E_INVALIDARG);
+}
+
+// A long library of chained interfaces (each the parent of the next) is read in one pass per
+// step; the same chain closed into a loop is refused.
+TEST_F(TypeLibTest, LongChainsAreReadAndLoopsInThemRefused) {
+    constexpr unsigned kCount = 50000;
+    auto chain = [&](bool closed) {
+        std::string text =
+            "typelib 1\nlibrary Chain\nuuid {716C71B3-BA37-4C78-92AE-522AD7C2ADE9}\n"
+            "version 1.0\n";
+        char line[128];
+        for (unsigned i = 0; i < kCount; ++i) {
+            std::snprintf(line, sizeof line,
+                          "interface I%u\nuuid {1C0A0000-0000-0000-0000-%012x}\n", i, i);
+            text += line;
+            if (i > 0 || closed) {
+                std::snprintf(line, sizeof line, "parent I%u\n", i > 0 ? i - 1 : kCount - 1);
+                text += line;
+            }
+        }
+        return text;
+    };
+    ITypeLib* lib = nullptr;
+    ASSERT_EQ(LoadTypeLib(writeLibrary("chain.tlb", chain(false)).c_str(), &lib), S_OK);
+    EXPECT_EQ(lib->GetTypeInfoCount(), kCount);
+    ITypeInfo* last = nullptr;
+    ASSERT_EQ(lib->GetTypeInfo(kCount - 1, &last), S_OK);
+    ITypeInfo* parent = parentOf(last);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(nameOf(parent), u"I" + widen(std::to_string(kCount - 2)));
+    parent->Release();
+    last->Release();
+    lib->Release();
+    lib = reinterpret_cast<ITypeLib*>(1);
+    EXPECT_EQ(LoadTypeLib(writeLibrary("loop.tlb", chain(true)).c_str(), &lib), TYPE_E_INVDATAREAD);
+    EXPECT_EQ(lib, nullptr);
 }
 
 TEST_F(TypeLibTest, ReadsTheResourceOfASharedLibrary) {

@@ -369,6 +369,58 @@ TEST_F(ReportModelPersist, BadDocumentsAreRefused) {
     EXPECT_EQ(persist->Load(m_document, nullptr), E_INVALIDARG);  // a document, not an element
 }
 
+// A document that names an object again inside its own content (by its id, or by its content
+// id) is refused, instead of linking the object into a loop that would never be freed; the
+// same id beside the object, not inside it, is the same object.
+TEST_F(ReportModelPersist, AnObjectNamedInsideItsOwnContentIsRefused) {
+    const std::u16string open = u"<Object xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
+    const std::u16string node = u"xsi:type=\"Tolvane.ReportModel.LOVField\"";
+    const std::u16string inside[] = {
+        open + u"<Child " + node + u" id=\"1\"><Child " + node + u" id=\"5\"><Sibling " + node +
+            u" id=\"1\"/></Child></Child></Object>",
+        open + u"<Child " + node + u" id=\"1\"><Sibling " + node + u" id=\"1\"/></Child></Object>",
+        open + u"<Child " + node + u" id=\"1\"><Child " + node + u" id=\"7\" content-id=\"1\"/>" +
+            u"</Child></Object>",
+        // As the probe wrote it: a field member that holds a schema node.
+        open + u"<Field " + node + u" id=\"1\"><Child " + node + u" id=\"5\"><Sibling " + node +
+            u" id=\"1\"/></Child></Field></Object>",
+    };
+    auto serializer = createByProgId<IOVXmlSerializer>(xmlserial::kProgIdSerializer);
+    auto expectRefusal = [](HRESULT hr) {
+        EXPECT_EQ(hr, E_FAIL);
+        CComPtr<IErrorInfo> info;
+        ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+        CComBSTR description;
+        info->GetDescription(&description);
+        EXPECT_EQ(text(description), "An object is named again inside its own content.");
+    };
+    for (std::u16string xml : inside) {
+        SetErrorInfo(0, nullptr);
+        loadText<ILOVField>(u"Tolvane.ReportModel.LOVField.1", xml, E_FAIL);
+        expectRefusal(E_FAIL);
+        // The serializer's reader (the parse events' path), with the root's type and id.
+        xml.insert(xml.find(u' '), u" " + node + u" id=\"9\"");
+        const std::string utf8 = win32::toUtf8(xml.c_str());
+        CComPtr<IStream> stream;
+        ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+        stream->Write(utf8.data(), static_cast<ULONG>(utf8.size()), nullptr);
+        LARGE_INTEGER start{};
+        stream->Seek(start, STREAM_SEEK_SET, nullptr);
+        CComPtr<IUnknown> read;
+        expectRefusal(serializer->Deserialize(stream, &read));
+        EXPECT_FALSE(read);
+    }
+    auto shared = loadText<ILOVField>(u"Tolvane.ReportModel.LOVField.1",
+                                      open + u"<Sibling " + node + u" id=\"1\"><Name>s</Name>" +
+                                          u"</Sibling><Child " + node + u" id=\"1\"/></Object>");
+    CComPtr<ILOVField> sibling, child;
+    shared->get_Sibling(&sibling);
+    shared->get_Child(&child);
+    ASSERT_TRUE(sibling);
+    EXPECT_EQ(CComPtr<IUnknown>(CComQIPtr<IUnknown>(sibling)),
+              CComPtr<IUnknown>(CComQIPtr<IUnknown>(child)));
+}
+
 TEST_F(ReportModelPersist, NestingBeyondTheLimitIsRefused) {
     // A chain of siblings deeper than the limit, built in memory (the parser has its own).
     CComPtr<ILOVField> head = node(u"0", nullptr, LOVDSSortOrderNoSort);

@@ -896,20 +896,55 @@ TEST(RegistryBatch, WritesItsChangesWhenItEnds) {
     RegCloseKey(key);
 }
 
-// Keys nested far deeper than a walk per level on the stack would survive are read and freed.
-TEST(RegistryFile, AVeryDeepKeyIsReadAndFreed) {
-    constexpr int kDepth = 200000;
-    std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER";
-    for (int i = 0; i < kDepth; ++i) text += "\\k";
-    text += "]\n\"Leaf\"=\"bottom\"\n";
+// Keys nest 512 levels deep and no further: a file nested far deeper (200,000 levels, 400 KB)
+// is refused, and what was read of it is freed; the deepest key there can be is read, created,
+// written and freed, and its file stays small.
+TEST(RegistryFile, KeysNestAtMost512LevelsDeep) {
     const fs::path file = hiveFile("HKEY_CURRENT_USER");
-    writeFile(file, text);
-    DWORD subkeys = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(HKEY_CURRENT_USER, nullptr, nullptr, nullptr, &subkeys, nullptr,
-                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(subkeys, 1u);
+    auto chain = [](int depth, const char* separator) {
+        std::string path;
+        for (int i = 0; i < depth; ++i) path += std::string(i == 0 ? "" : separator) + "k";
+        return path;
+    };
+    const std::string tooDeep =
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\" + chain(200000, "\\") + "]\n\"Leaf\"=\"bottom\"\n";
+    writeFile(file, tooDeep);
+    testing::internal::CaptureStderr();
+    LSTATUS r;
+    enumKey(HKEY_CURRENT_USER, 0, &r);
+    EXPECT_EQ(r, ERROR_REGISTRY_CORRUPT);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("line 3: a key path is nested deeper than 512 levels"),
+              std::string::npos)
+        << messages;
+    EXPECT_EQ(readFile(file), tooDeep);
+
+    writeFile(file, "REGEDIT4\n\n[HKEY_CURRENT_USER\\" + chain(512, "\\") + "]\n\"V\"=\"x\"\n");
     EXPECT_EQ(enumKey(HKEY_CURRENT_USER, 0), u"k");
+    ::unlink(file.c_str());
+
+    const std::string deepest = chain(512, "\\");
+    const std::u16string deepestPath(deepest.begin(), deepest.end());
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (deepestPath + u"\\k").c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_BADKEY);
+    EXPECT_FALSE(fs::exists(file));
+    key = create(HKEY_CURRENT_USER, deepestPath.c_str());
+    ASSERT_NE(key, nullptr);
+    ASSERT_EQ(setText(key, u"V", u"deepest"), ERROR_SUCCESS);
+    HKEY below = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(key, u"k", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &below, nullptr),
+              ERROR_BADKEY);
+    RegCloseKey(key);
+    // Every level written with its whole path still makes a file of well under a megabyte.
+    EXPECT_LT(fs::file_size(file), 1u << 20);
+    // HKEY_CLASSES_ROOT starts two levels down.
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, deepestPath.substr(2).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_BADKEY);
+    key = create(HKEY_CLASSES_ROOT, deepestPath.substr(4).c_str());
+    RegCloseKey(key);
     // A new file: the deep tree read before is freed.
     writeFile(file, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"V\"=\"flat\"\n");
     EXPECT_EQ(enumKey(HKEY_CURRENT_USER, 0), u"Software");

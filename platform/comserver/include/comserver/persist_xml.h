@@ -96,7 +96,10 @@ inline void check(HRESULT hr) {
 }
 
 HRESULT saveToElement(Members& object, IUnknown* element, IUnknown* context);
-HRESULT loadFromElement(Members& object, IUnknown* element, IUnknown* context);
+// self: the object's own COM identity (any of its interfaces). A document that names the
+// object, or another one still being loaded around it, again inside the object's own content
+// is refused with E_FAIL.
+HRESULT loadFromElement(Members& object, IUnknown* self, IUnknown* element, IUnknown* context);
 HRESULT serializeMembers(Members& object, IXmlSaxWriter* writer, IXmlSerializationContext* context);
 HRESULT startElement(Members& object, LPCOLESTR path, SaxValueKind* kind);
 HRESULT endElement(Members& object, LPCOLESTR path);
@@ -139,7 +142,7 @@ public:
         return saveToElement(*this, element, context);
     }
     HRESULT Load(IUnknown* element, IUnknown* context) override {
-        return loadFromElement(*this, element, context);
+        return loadFromElement(*this, static_cast<ISPersistXml*>(this), element, context);
     }
     HRESULT reserve1(LONG* value) override {
         if (value != nullptr) *value = 1;

@@ -13,6 +13,10 @@
 
 using LSTATUS = LONG;
 
+namespace win32 {
+inline constexpr unsigned kMaxRegistryKeyDepth = 512;
+}
+
 // Predefined keys, sign-extended like the Windows values.
 #define HKEY_CLASSES_ROOT \
     (reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000000u))))
@@ -63,6 +67,10 @@ using LSTATUS = LONG;
 
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
                       PHKEY phkResult);
+// Keys nest at most kMaxRegistryKeyDepth (512) levels below HKEY_CURRENT_USER or
+// HKEY_LOCAL_MACHINE (a key of HKEY_CLASSES_ROOT is two levels deeper, below
+// Software\Classes): creating a deeper one gives ERROR_BADKEY, and a hive file with a deeper
+// section is ERROR_REGISTRY_CORRUPT.
 LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass,
                         DWORD dwOptions, REGSAM samDesired,
                         const LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
