@@ -61,11 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (buffer.back() != 0xA5) fuzzsupport::finding("miscDecrypt wrote past the capacity");
     }
 
-    // The two copies read the text alike.
+    // Every text reads (one that is no armour as scrambled bytes), in the size the size
+    // query gave, and the two copies read it alike.
     std::string misc;
-    const bool read = miscDecryptAll(text, misc);
-    const std::string ox8 = xmlserial::ox8::decrypt(text);
-    if (read && misc != ox8) fuzzsupport::finding("the two scramblers read a text differently");
+    if (!miscDecryptAll(text, misc)) fuzzsupport::finding("miscDecrypt refused the size it gave");
+    if (misc != xmlserial::ox8::decrypt(text))
+        fuzzsupport::finding("the two scramblers read a text differently");
 
     // Each reads back what either writes.
     std::string written;
