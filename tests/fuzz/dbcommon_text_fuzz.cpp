@@ -15,6 +15,7 @@
 #include "dbcommon/dbutilities.h"
 #include "dbcommon/propcoll.h"
 #include "module_fuzz_support.h"
+#include "win32/wchar16.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ SWCharString textOf(std::string_view bytes) {
     return SWCharString(fuzzsupport::textOf(bytes));
 }
 
-// The reference matcher: escape first, then multi, then single, as the layer reads them.
+// The reference matcher: escape first, then multi, then single, as the layer reads them, and
+// the case folded by the platform's rules as the layer folds it.
 bool referenceMatch(const std::u16string& text, const std::u16string& pattern, bool caseSensitive,
                     char16_t single, char16_t multi, char16_t escape) {
     struct Element {
