@@ -36,9 +36,10 @@ public:
 };
 
 // The objects this thread is loading from DOM elements, innermost first, each by its
-// identity. A document that names one of them again inside its own content (by its id or its
-// content id) would link it into a loop of references that keeps every object of the loop
-// alive for ever; such a document is refused.
+// identity. The writer gives every element an id of its own, so a document that repeats the
+// id of one of them inside its own content is made up: it would link the object into a loop
+// of references that keeps every object of the loop alive for ever, and it is refused. (A
+// loop the host made itself is written as a content-id reference and read back as one.)
 struct LoadingFrame {
     IUnknown* object;
     const LoadingFrame* outer;
@@ -357,25 +358,19 @@ CComPtr<IUnknown> loadObject(IXMLDOMElement* element, IUnknown* contextArg,
                              IXmlSerializationContext* context) {
     CComPtr<IUnknown> found;
     LONG id = 0;
-    // An object read before, unless it is one that is still being read around this element.
-    auto known = [&](CComPtr<IUnknown>& object) {
-        CComPtr<ISPersistXml> persist;
-        if (!object ||
-            FAILED(object->QueryInterface(IID_ISPersistXml, reinterpret_cast<void**>(&persist)))) {
-            object.Release();
-            return false;
-        }
-        if (LoadingScope::loading(identity(object)))
-            fail(E_FAIL, u"An object is named again inside its own content.");
-        return true;
-    };
     if (context != nullptr) {
         id = idAttribute(element, u"id");
-        if (id != 0 && context->FindObjectById(id, &found) == S_OK && known(found)) return found;
+        CComPtr<ISPersistXml> known;
+        if (id != 0 && context->FindObjectById(id, &found) == S_OK && found &&
+            SUCCEEDED(found->QueryInterface(IID_ISPersistXml, reinterpret_cast<void**>(&known)))) {
+            if (LoadingScope::loading(identity(found)))
+                fail(E_FAIL, u"An object's id is repeated inside its own content.");
+            return found;
+        }
         found.Release();
         const LONG contentId = idAttribute(element, u"content-id");
-        if (contentId != 0 && context->FindObjectByContentId(contentId, &found) == S_OK &&
-            known(found))
+        if (contentId != 0 && context->FindObjectByContentId(contentId, &found) == S_OK && found &&
+            SUCCEEDED(found->QueryInterface(IID_ISPersistXml, reinterpret_cast<void**>(&known))))
             return found;
         found.Release();
     }

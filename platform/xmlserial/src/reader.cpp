@@ -1,6 +1,5 @@
 #include "reader.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "creator.h"
@@ -146,9 +145,11 @@ HRESULT Reader::create(BSTR type, BSTR version, CComPtr<IUnknown>& object) {
 }
 
 HRESULT Reader::known(CComPtr<IUnknown>& object) {
-    if (std::find(m_reading.begin(), m_reading.end(), object.p) == m_reading.end()) return S_OK;
+    const Reading* reading = m_reading;
+    while (reading != nullptr && reading->object != object.p) reading = reading->outer;
+    if (reading == nullptr) return S_OK;
     object.Release();
-    return reportError(E_FAIL, kSource, u"An object is named again inside its own content.");
+    return reportError(E_FAIL, kSource, u"An object's id is repeated inside its own content.");
 }
 
 HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>& object) {
@@ -171,8 +172,7 @@ HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>
             LONG contentId = 0;
             hr = parseId(bstrView(text), contentId);
             if (FAILED(hr)) return hr;
-            if (m_context->FindObjectByContentId(contentId, &object) == S_OK && object)
-                return known(object);
+            if (m_context->FindObjectByContentId(contentId, &object) == S_OK && object) return S_OK;
             object.Release();
         }
     }
@@ -198,9 +198,10 @@ HRESULT Reader::readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>
     SaxValueKind kind = SaxKind_None;
     hr = handler->StartElement(u"", 0, &kind);
     if (FAILED(hr)) return hr;
-    m_reading.push_back(created);
+    const Reading reading{created, m_reading};
+    m_reading = &reading;
     hr = feed(element, handler, std::u16string(), depth);
-    m_reading.pop_back();
+    m_reading = reading.outer;
     if (FAILED(hr)) return hr;
     hr = handler->EndElement(u"");
     if (FAILED(hr)) return hr;

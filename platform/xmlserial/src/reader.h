@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "atl/atlcom.h"
 #include "creator.h"
@@ -23,8 +22,9 @@ public:
 
 private:
     HRESULT readObject(IXMLDOMElement* element, int depth, CComPtr<IUnknown>& object);
-    // S_OK for an object read before; an error for one still being read around the element
-    // that names it, which would become a loop of references never freed.
+    // S_OK for an object found by its id; an error for one still being read around the
+    // element that repeats its id (the writer never does): it would become a loop of
+    // references never freed. A loop written as a content-id reference is read as one.
     HRESULT known(CComPtr<IUnknown>& object);
     HRESULT create(BSTR type, BSTR version, CComPtr<IUnknown>& object);
     HRESULT feed(IXMLDOMNode* parent, IOVSAXEventHandler* handler, const std::u16string& prefix,
@@ -49,7 +49,12 @@ private:
     IXmlObjectCreator* m_creator;
     AttributeNames m_names;
     ClassObjects m_classes;
-    std::vector<IUnknown*> m_reading;  // the objects being read, outermost first
+    // The objects being read, innermost first, each in the frame of its readObject.
+    struct Reading {
+        IUnknown* object;
+        const Reading* outer;
+    };
+    const Reading* m_reading = nullptr;
 };
 
 }  // namespace xmlserial

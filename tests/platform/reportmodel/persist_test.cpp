@@ -369,18 +369,16 @@ TEST_F(ReportModelPersist, BadDocumentsAreRefused) {
     EXPECT_EQ(persist->Load(m_document, nullptr), E_INVALIDARG);  // a document, not an element
 }
 
-// A document that names an object again inside its own content (by its id, or by its content
-// id) is refused, instead of linking the object into a loop that would never be freed; the
-// same id beside the object, not inside it, is the same object.
-TEST_F(ReportModelPersist, AnObjectNamedInsideItsOwnContentIsRefused) {
+// A document that repeats an object's id inside the object's own content is refused, instead of
+// linking the object into a loop that would never be freed; the same id beside the object, not
+// inside it, is the same object.
+TEST_F(ReportModelPersist, AnIdRepeatedInsideItsOwnContentIsRefused) {
     const std::u16string open = u"<Object xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
     const std::u16string node = u"xsi:type=\"Tolvane.ReportModel.LOVField\"";
     const std::u16string inside[] = {
         open + u"<Child " + node + u" id=\"1\"><Child " + node + u" id=\"5\"><Sibling " + node +
             u" id=\"1\"/></Child></Child></Object>",
         open + u"<Child " + node + u" id=\"1\"><Sibling " + node + u" id=\"1\"/></Child></Object>",
-        open + u"<Child " + node + u" id=\"1\"><Child " + node + u" id=\"7\" content-id=\"1\"/>" +
-            u"</Child></Object>",
         // As the probe wrote it: a field member that holds a schema node.
         open + u"<Field " + node + u" id=\"1\"><Child " + node + u" id=\"5\"><Sibling " + node +
             u" id=\"1\"/></Child></Field></Object>",
@@ -392,7 +390,7 @@ TEST_F(ReportModelPersist, AnObjectNamedInsideItsOwnContentIsRefused) {
         ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
         CComBSTR description;
         info->GetDescription(&description);
-        EXPECT_EQ(text(description), "An object is named again inside its own content.");
+        EXPECT_EQ(text(description), "An object's id is repeated inside its own content.");
     };
     for (std::u16string xml : inside) {
         SetErrorInfo(0, nullptr);

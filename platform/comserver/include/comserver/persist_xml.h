@@ -96,9 +96,9 @@ inline void check(HRESULT hr) {
 }
 
 HRESULT saveToElement(Members& object, IUnknown* element, IUnknown* context);
-// self: the object's own COM identity (any of its interfaces). A document that names the
-// object, or another one still being loaded around it, again inside the object's own content
-// is refused with E_FAIL.
+// self: the object's own COM identity (any of its interfaces). A document that repeats the id
+// of the object, or of another one still being loaded around it, inside the object's own
+// content is refused with E_FAIL.
 HRESULT loadFromElement(Members& object, IUnknown* self, IUnknown* element, IUnknown* context);
 HRESULT serializeMembers(Members& object, IXmlSaxWriter* writer, IXmlSerializationContext* context);
 HRESULT startElement(Members& object, LPCOLESTR path, SaxValueKind* kind);
