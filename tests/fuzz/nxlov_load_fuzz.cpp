@@ -1,7 +1,7 @@
 // The NX data source's ISPersistXml::Load over arbitrary documents. The module and the
 // platform's modules are registered into a registry of the run's own and the data source is
 // made through COM activation of the real libovlov.so, as a host makes it. What loads is
-// also saved again, and what that wrote must load and save back to the same text.
+// also saved again, and saving and loading then settles on one text.
 #include "document_fuzz_support.h"
 #include "typelib/ovlovlib.h"
 #include "typelib/xmlpersist.h"
