@@ -133,6 +133,23 @@ TEST(Scrambler, DecryptCapacityRules) {
     EXPECT_EQ(capacity, 5);
 }
 
+// Found by fuzzing: the size query of a marked text with a group outside the alphabet asked
+// for the armour's size, and the call with that size then refused the text.
+TEST(Scrambler, AGroupOutsideTheAlphabetMakesTheTextRawFromTheSizeQueryOn) {
+    for (const std::string text : {"z0003VX!N", "0004JC6XVW0!", "z0003VXb\x01"}) {
+        std::string plain;
+        ASSERT_TRUE(decrypt(text, plain)) << text;
+        std::vector<BYTE> scrambled(text.size());
+        scrambleBytes(reinterpret_cast<const BYTE*>(text.data()), scrambled.data(),
+                      static_cast<int>(text.size()), 514);
+        EXPECT_EQ(plain, std::string(scrambled.begin(), scrambled.end())) << text;
+    }
+    BYTE out[1];
+    int capacity = 0;
+    EXPECT_EQ(unarmourBytes("0003VX!N", 8, out, &capacity), 0);
+    EXPECT_EQ(capacity, 0);
+}
+
 TEST(Scrambler, HeaderBeyondTheTextIsRaw) {
     // "0009" announces nine bytes; the text carries none, so it is no armour.
     std::string plain;

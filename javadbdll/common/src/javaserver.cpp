@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "ior_text.h"
 #include "javaserver_launch.h"
 #include "javaserver_util.h"
 #include "orb/failure.h"
@@ -84,16 +85,7 @@ IorRead readIorFile(const SWCharString& path, char (&ior)[kIorBufferSize]) {
     return length == 0 ? IorRead::Empty : IorRead::Unreadable;
 }
 
-// The object of a reference text; nil without an ORB or for a text that is no reference.
-// Turning the text into a reference asks no server.
-CORBA::Object_ptr referenceOf(CORBA::ORB_ptr orb, const char* ior) {
-    if (CORBA::is_nil(orb)) return CORBA::Object::_nil();
-    try {
-        return orb->string_to_object(ior);
-    } catch (const CORBA::SystemException&) {
-        return CORBA::Object::_nil();
-    }
-}
+using javaserver::referenceOfText;
 
 // ping, then initSession: true when the session was set up.
 bool pingAndInitSession(KTI_KTIjavaserver_JavaServer_ptr server, const WCHAR* implementationClass,
@@ -107,6 +99,17 @@ bool pingAndInitSession(KTI_KTIjavaserver_JavaServer_ptr server, const WCHAR* im
 }
 
 }  // namespace
+
+CORBA::Object_ptr javaserver::referenceOfText(CORBA::ORB_ptr orb, const char* text) {
+    // Only a well-formed reference reaches the ORB: its reader loses the memory of one it
+    // cannot decode, and takes other kinds of address as well.
+    if (CORBA::is_nil(orb) || !isIorText(text)) return CORBA::Object::_nil();
+    try {
+        return orb->string_to_object(text);
+    } catch (const CORBA::SystemException&) {
+        return CORBA::Object::_nil();
+    }
+}
 
 // VKQRegistry
 
@@ -333,7 +336,7 @@ CJavaServer::ReuseResult CJavaServer::reuse(KTI_KTIjavaserver_JavaServer_var* se
     if (readIorFile(settingText(settings.iorFilePath), ior) != IorRead::Read)
         return ReuseResult::Launch;
     try {
-        CORBA::Object_var object = referenceOf(orb.get(), ior);
+        CORBA::Object_var object = referenceOfText(orb.get(), ior);
         if (CORBA::is_nil(object)) return ReuseResult::Launch;
         *server = KTI_KTIjavaserver_JavaServer::_narrow(object);
         if (CORBA::is_nil(*server)) return ReuseResult::Launch;
@@ -353,7 +356,7 @@ CJavaServer::StartResult CJavaServer::connect(KTI_KTIjavaserver_JavaServer_var* 
     bool pinged = false;
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
         try {
-            CORBA::Object_var object = referenceOf(orb.get(), ior);
+            CORBA::Object_var object = referenceOfText(orb.get(), ior);
             if (!CORBA::is_nil(object)) {
                 *server = KTI_KTIjavaserver_JavaServer::_narrow(object);
                 if (!CORBA::is_nil(*server) &&
@@ -383,7 +386,7 @@ void CJavaServer::probeStaleIorFiles(const WCHAR* implementationClass, const WCH
         char ior[kIorBufferSize] = {};
         if (readIorFile(path, ior) != IorRead::Read) continue;  // removed when empty or unreadable
         try {
-            CORBA::Object_var object = referenceOf(orb.get(), ior);
+            CORBA::Object_var object = referenceOfText(orb.get(), ior);
             if (CORBA::is_nil(object)) {
                 removeFile(path);  // not a reference: as one whose server is gone
                 continue;

@@ -111,5 +111,14 @@ extern JTCInitialize* g_jtcInitialize;
 using JavaServerPause = void (*)(DWORD milliseconds);
 void setJavaServerPause(JavaServerPause pause);
 
+namespace javaserver {
+
+// The object of the reference text of an IOR file; nil without an ORB or for a text that is
+// no well-formed stringified reference (isIorText). Turning the text into a reference asks
+// no server.
+CORBA::Object_ptr referenceOfText(CORBA::ORB_ptr orb, const char* text);
+
+}  // namespace javaserver
+
 // Creates g_jtcInitialize when it is null.
 void initializeThreadLibrary();

@@ -166,17 +166,20 @@ int unarmourBytes(const char* text, int length, BYTE* output, int* capacity) {
         *capacity = 0;
         return 0;
     }
+    // Every group is checked before the size is answered: a text with a group outside the
+    // alphabet is no armour, and its size is that of the scrambled bytes it is taken for.
+    for (int group = 4; group < length; group += 4) {
+        if (!isArmourGroup(text + group)) {
+            *capacity = 0;
+            return 0;
+        }
+    }
     if (*capacity < count + 3 || output == nullptr) {
         *capacity = count + 3;
         return 0;
     }
     const char* group = text + 4;
-    for (int index = 0; index < count; index += 3, group += 4) {
-        if (!unarmourGroup(group, output + index)) {
-            *capacity = 0;
-            return 0;
-        }
-    }
+    for (int index = 0; index < count; index += 3, group += 4) unarmourGroup(group, output + index);
     *capacity = count;
     return 1;
 }
