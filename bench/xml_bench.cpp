@@ -19,12 +19,12 @@
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 
 #include "msxml_test_server.h"
 #include "persistable_classes.h"
 #include "times_reporter.h"
 #include "xmllib/xmlutil.h"
+#include "xmlparser/parser_library.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
     char folder[] = "/tmp/ovlov-bench-xml-XXXXXX";
     if (mkdtemp(folder) == nullptr) return 1;
     setenv("OVLOV_REGISTRY_DIR", folder, 1);
-    xercesc::XMLPlatformUtils::Initialize();
+    if (!xmlparser::startParserLibrary()) return 1;
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 1;
     int result = 1;
     try {
@@ -202,7 +202,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_xml: failure 0x%08X\n", static_cast<unsigned>(e.Error()));
     }
     CoUninitialize();
-    xercesc::XMLPlatformUtils::Terminate();
     std::filesystem::remove_all(folder);
     return result;
 }

@@ -15,6 +15,7 @@ endif()
 set(OVLOV_THREADED_TESTS
     com_activation_test com_errorinfo_test
     javadbdll_launcher_calls_test javadbdll_launcher_lifecycle_test
+    javadbdll_xml_parser_start_test
     msxml_dom_test
     orb_startup_test
     ovlov_com_error_test ovlov_logger_facade_test ovlov_module_startup_test

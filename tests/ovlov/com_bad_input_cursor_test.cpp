@@ -30,7 +30,7 @@ protected:
     // The geography LOV's data source, made by activation of the module.
     ATL::CComPtr<ILOVDataSource> activated() {
         ATL::CComPtr<ILOVDataSource> source = nxtest::createDataSource(CLSID_NXLOVDataSource);
-        EXPECT_EQ(source->put_EnterpriseToken(ATL::CComBSTR(testsupport::kSentinelTokenW)), S_OK);
+        EXPECT_EQ(source->put_EnterpriseToken(ATL::CComBSTR(nxtest::kLogonToken.c_str())), S_OK);
         EXPECT_EQ(source->put_Definition(ATL::CComVariant(u"LOV1")), S_OK);
         return source;
     }

@@ -4,13 +4,13 @@
 #include <xercesc/dom/DOMLSParserFilter.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include "vevid/environment.h"
 #include "vevid/registry.h"
 #include "win32/file.h"
+#include "xmlparser/parser_library.h"
 
 using namespace xercesc;
 
@@ -108,13 +108,7 @@ XmlConfigReader::~XmlConfigReader() {
 }
 
 bool XmlConfigReader::load() {
-    try {
-        // Counted by the parser library; the configuration never terminates it, so that other
-        // users in the process keep it.
-        XMLPlatformUtils::Initialize();
-    } catch (...) {
-        return false;
-    }
+    if (!xmlparser::startParserLibrary()) return false;
 
     try {
         DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(u"LS");

@@ -1,7 +1,6 @@
 #include "dom_loader.h"
 
 #include <memory>
-#include <mutex>
 #include <new>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/XMLDocumentHandler.hpp>
@@ -12,49 +11,18 @@
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include "xml_text.h"
+#include "xmlparser/parser_library.h"
 
 namespace msxml::detail {
 
 namespace xc = XERCES_CPP_NAMESPACE;
 
 namespace {
-
-// The parser library is started once for the process and stopped when this module is
-// unloaded; its start and stop are counted, so other users in the process keep it.
-class ParserLibrary {
-public:
-    bool start() {
-        std::call_once(m_once, [this] {
-            try {
-                xc::XMLPlatformUtils::Initialize();
-                m_started = true;
-            } catch (...) {
-                m_started = false;
-            }
-        });
-        return m_started;
-    }
-    ~ParserLibrary() {
-        if (m_started) {
-            try {
-                xc::XMLPlatformUtils::Terminate();
-            } catch (...) {
-            }
-        }
-    }
-
-private:
-    std::once_flag m_once;
-    bool m_started = false;
-};
-
-ParserLibrary g_parserLibrary;
 
 // Thrown out of the handler to end the parse; the error is already recorded.
 struct ParseStopped {};
@@ -301,7 +269,7 @@ ParseErrorInfo parseXml(DocCore* core, Node* holder, const LoadOptions& options,
                         decimal(options.maxXmlSizeKB) + u" KB.\r\n";
         return result;
     }
-    if (!g_parserLibrary.start()) {
+    if (!xmlparser::startParserLibrary()) {
         result.code = XML_E_READFAILED;
         result.reason = u"The XML parser could not be started.\r\n";
         return result;

@@ -1,6 +1,8 @@
 // The DOM documents as the system uses them: classes by ProgID, attributes, names, the text
 // form, parse errors, streams and files, tree operations and lifetimes.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <string>
 #include <thread>
@@ -34,6 +36,29 @@ std::string utf8(const std::u16string& s) {
         }
     }
     return out;
+}
+
+bool isLoaded(const char* path) {
+    void* handle = dlopen(path, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
+
+// Whether a library whose file name holds `part` is in the process.
+bool anyLoaded(const std::string& part) {
+    struct Search {
+        const std::string& part;
+        bool found;
+    } search{part, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            if (info->dlpi_name && std::string(info->dlpi_name).find(s->part) != std::string::npos)
+                s->found = true;
+            return 0;
+        },
+        &search);
+    return search.found;
 }
 
 std::string utf8(BSTR b) {
@@ -573,6 +598,22 @@ TEST_F(Dom, FreeThreadedDocumentTakesNodesFromManyThreads) {
     LONG length = 0;
     list->get_length(&length);
     EXPECT_EQ(length, 800);
+}
+
+// Once started, the parser library stays for the process: the DOM module unloads, but the
+// parser library and what it loads stay (another user in the process may be parsing), and the
+// module loaded again parses at once.
+TEST_F(Dom, TheParserLibraryOutlivesTheUnloadedModule) {
+    ASSERT_TRUE(load(u"<a/>"));
+    doc.Release();
+    CoFreeUnusedLibrariesEx(0, 0);
+    CoFreeUnusedLibrariesEx(0, 0);
+    EXPECT_FALSE(isLoaded(OVLOV_MSXML_SERVER));
+    EXPECT_TRUE(anyLoaded("libxerces-c"));
+    doc = newDocument(CLSID_DOMDocument40);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(load(u"<b x='1'/>"));
+    EXPECT_EQ(xml(), "<b x=\"1\"/>\r\n");
 }
 
 }  // namespace
