@@ -4,9 +4,9 @@
 #pragma once
 
 #include "atl/atlcom.h"
-#include "typelib/tov.h"
+#include "typelib/tov_cursor_slots.h"
 
-class ATL_NO_VTABLE ForwardOnlyCursor : public ITOVCursor {
+class ATL_NO_VTABLE ForwardOnlyCursor : public TOVCursorReservedSlots<ITOVCursor> {
 public:
     HRESULT MoveLast() override { return E_NOTIMPL; }
     HRESULT MovePrevious(VARIANT_BOOL*) override { return E_NOTIMPL; }
@@ -14,14 +14,4 @@ public:
     HRESULT AddNew() override { return E_NOTIMPL; }
     HRESULT Delete() override { return E_NOTIMPL; }
     HRESULT get_RecordCount(LONG*) override { return E_NOTIMPL; }
-    HRESULT reserved10() override { return E_NOTIMPL; }
-    HRESULT reserved9() override { return E_NOTIMPL; }
-    HRESULT reserved8() override { return E_NOTIMPL; }
-    HRESULT reserved7() override { return E_NOTIMPL; }
-    HRESULT reserved6() override { return E_NOTIMPL; }
-    HRESULT reserved5() override { return E_NOTIMPL; }
-    HRESULT reserved4() override { return E_NOTIMPL; }
-    HRESULT reserved3() override { return E_NOTIMPL; }
-    HRESULT reserved2() override { return E_NOTIMPL; }
-    HRESULT reserved1() override { return E_NOTIMPL; }
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "com_support.h"
+#include "typelib/tov_cursor_slots.h"
 
 namespace enterprise::server {
 
@@ -22,7 +23,8 @@ HRESULT failAt(std::string_view step, const StepFault& fault, REFIID iid) {
 // Forwards to the records' cursor; past the first record its moves act out the fault.
 class ATL_NO_VTABLE CFaultyRowset
     : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::IDispatchImpl<ITOVCursor, &IID_ITOVCursor, &kNoTypeLibrary> {
+      public ATL::IDispatchImpl<TOVCursorReservedSlots<ITOVCursor>, &IID_ITOVCursor,
+                                 &kNoTypeLibrary> {
 public:
     BEGIN_COM_MAP(CFaultyRowset)
     COM_INTERFACE_ENTRY(ITOVCursor)
@@ -61,16 +63,6 @@ public:
         return m_records->get_CurrentRecordNumber(number);
     }
     HRESULT get_IsEOF(VARIANT_BOOL* eof) override { return m_records->get_IsEOF(eof); }
-    HRESULT reserved10() override { return E_NOTIMPL; }
-    HRESULT reserved9() override { return E_NOTIMPL; }
-    HRESULT reserved8() override { return E_NOTIMPL; }
-    HRESULT reserved7() override { return E_NOTIMPL; }
-    HRESULT reserved6() override { return E_NOTIMPL; }
-    HRESULT reserved5() override { return E_NOTIMPL; }
-    HRESULT reserved4() override { return E_NOTIMPL; }
-    HRESULT reserved3() override { return E_NOTIMPL; }
-    HRESULT reserved2() override { return E_NOTIMPL; }
-    HRESULT reserved1() override { return E_NOTIMPL; }
 
 private:
     ATL::CComPtr<ITOVCursor> m_records;

@@ -4,13 +4,15 @@
 #pragma once
 
 #include "engine_support.h"
+#include "typelib/tov_cursor_slots.h"
 
 namespace reportengine {
 
 class ATL_NO_VTABLE CTOVCompositeCursor
     : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
       public ATL::CComCoClass<CTOVCompositeCursor, &CLSID_TOVCompositeCursor>,
-      public ATL::IDispatchImpl<ITOVCompositeCursor, &IID_ITOVCompositeCursor, &kNoTypeLibrary>,
+      public ATL::IDispatchImpl<TOVCursorReservedSlots<ITOVCompositeCursor>,
+                                &IID_ITOVCompositeCursor, &kNoTypeLibrary>,
       public ATL::ISupportErrorInfoImpl<&IID_ITOVCompositeCursor> {
 public:
     BEGIN_COM_MAP(CTOVCompositeCursor)
@@ -43,16 +45,6 @@ public:
         return m_store->get_CurrentRecordNumber(number);
     }
     HRESULT get_IsEOF(VARIANT_BOOL* eof) override { return m_store->get_IsEOF(eof); }
-    HRESULT reserved10() override { return E_NOTIMPL; }
-    HRESULT reserved9() override { return E_NOTIMPL; }
-    HRESULT reserved8() override { return E_NOTIMPL; }
-    HRESULT reserved7() override { return E_NOTIMPL; }
-    HRESULT reserved6() override { return E_NOTIMPL; }
-    HRESULT reserved5() override { return E_NOTIMPL; }
-    HRESULT reserved4() override { return E_NOTIMPL; }
-    HRESULT reserved3() override { return E_NOTIMPL; }
-    HRESULT reserved2() override { return E_NOTIMPL; }
-    HRESULT reserved1() override { return E_NOTIMPL; }
 
 private:
     ATL::CComPtr<ITOVRecordStore> m_store;

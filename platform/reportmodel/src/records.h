@@ -10,7 +10,7 @@
 #include "com_support.h"
 #include "item_list.h"
 #include "persist_xml.h"
-#include "typelib/tov.h"
+#include "typelib/tov_cursor_slots.h"
 
 namespace reportmodel {
 
@@ -169,7 +169,8 @@ private:
 class ATL_NO_VTABLE CTOVRecordStore
     : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
       public ATL::CComCoClass<CTOVRecordStore, &CLSID_TOVRecordStore>,
-      public ATL::IDispatchImpl<ITOVRecordStore, &IID_ITOVRecordStore, &kNoTypeLibrary>,
+      public ATL::IDispatchImpl<TOVCursorReservedSlots<ITOVRecordStore>, &IID_ITOVRecordStore,
+                                &kNoTypeLibrary>,
       public ISupportErrorInfo,
       public persist::CXmlPersistImpl<CTOVRecordStore> {
 public:
@@ -199,16 +200,6 @@ public:
     HRESULT get_IsTotalRecordKnown(VARIANT_BOOL* known) override;
     HRESULT get_CurrentRecordNumber(LONG* number) override;
     HRESULT get_IsEOF(VARIANT_BOOL* eof) override;
-    HRESULT reserved10() override { return E_NOTIMPL; }
-    HRESULT reserved9() override { return E_NOTIMPL; }
-    HRESULT reserved8() override { return E_NOTIMPL; }
-    HRESULT reserved7() override { return E_NOTIMPL; }
-    HRESULT reserved6() override { return E_NOTIMPL; }
-    HRESULT reserved5() override { return E_NOTIMPL; }
-    HRESULT reserved4() override { return E_NOTIMPL; }
-    HRESULT reserved3() override { return E_NOTIMPL; }
-    HRESULT reserved2() override { return E_NOTIMPL; }
-    HRESULT reserved1() override { return E_NOTIMPL; }
     HRESULT AppendRecords(IUnknown* source) override;
     HRESULT RemoveAll() override;
 
