@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "win32/text.h"
+
 namespace javaserver {
 
 namespace {
@@ -23,13 +25,6 @@ constexpr std::uint32_t kTagAlternateIiopAddress = 3;
 constexpr std::uint32_t kTagCsiSecMechList = 33;
 constexpr std::uint32_t kTagOrbUnixTransport = 0x41545401;
 constexpr std::uint32_t kTagOrbPersistentId = 0x41545402;
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -180,9 +175,10 @@ bool isIorText(const char* text) {
     }
     std::vector<std::uint8_t> octets;
     const char* p = text + 4;
-    for (; hexValue(p[0]) >= 0; p += 2) {
-        if (hexValue(p[1]) < 0) return false;  // an odd number of digits
-        octets.push_back(static_cast<std::uint8_t>(hexValue(p[0]) * 16 + hexValue(p[1])));
+    for (; win32::hexDigitValue(p[0]) >= 0; p += 2) {
+        if (win32::hexDigitValue(p[1]) < 0) return false;  // an odd number of digits
+        octets.push_back(
+            static_cast<std::uint8_t>(win32::hexDigitValue(p[0]) * 16 + win32::hexDigitValue(p[1])));
     }
     for (; *p != '\0'; ++p)
         if (!isBlank(*p)) return false;

@@ -5,6 +5,7 @@
 
 #include "com/errorinfo.h"
 #include "win32/registry.h"
+#include "win32/text.h"
 
 namespace atl::registrar {
 namespace {
@@ -138,20 +139,13 @@ struct RootBlock {
     std::vector<Node> children;
 };
 
-int hexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
-
 bool parseDword(const std::u16string& text, DWORD& out) {
     if (text.empty()) return false;
     std::uint64_t v = 0;
     if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
         if (text.size() > 10) return false;
         for (std::size_t i = 2; i < text.size(); ++i) {
-            int d = hexDigit(text[i]);
+            int d = win32::hexDigitValue(text[i]);
             if (d < 0) return false;
             v = v * 16 + static_cast<unsigned>(d);
         }
@@ -255,8 +249,8 @@ private:
                 return error(text, u"binary data needs two hex digits a byte");
             value.type = REG_BINARY;
             for (std::size_t i = 0; i < text.text.size(); i += 2) {
-                int hi = hexDigit(text.text[i]);
-                int lo = hexDigit(text.text[i + 1]);
+                int hi = win32::hexDigitValue(text.text[i]);
+                int lo = win32::hexDigitValue(text.text[i + 1]);
                 if (hi < 0 || lo < 0) return error(text, u"'" + text.text + u"' is no hex data");
                 value.data.push_back(static_cast<BYTE>(hi * 16 + lo));
             }

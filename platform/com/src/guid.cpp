@@ -7,6 +7,7 @@
 
 #include "com/objbase.h"
 #include "guid_text.h"
+#include "win32/text.h"
 
 const GUID GUID_NULL{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
@@ -16,18 +17,11 @@ namespace {
 
 constexpr char16_t kHex[] = u"0123456789ABCDEF";
 
-int hexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
-
 // Reads `digits` hex digits at text[pos].
 bool readHex(const char16_t* text, size_t pos, int digits, unsigned long long& out) {
     out = 0;
     for (int i = 0; i < digits; ++i) {
-        int v = hexValue(text[pos + i]);
+        int v = win32::hexDigitValue(text[pos + i]);
         if (v < 0) return false;
         out = (out << 4) | static_cast<unsigned>(v);
     }

@@ -14,13 +14,6 @@ namespace {
 
 constexpr std::u16string_view kAddressPrefix = u"oxcuid:///";
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 std::u16string bstrText(BSTR text) {
     return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
 }
@@ -61,8 +54,8 @@ bool cuidOfDocumentAddress(std::u16string_view address, std::u16string& cuid) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '%') {
-            const int high = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
-            const int low = i + 2 < text.size() ? hexDigit(text[i + 2]) : -1;
+            const int high = i + 1 < text.size() ? win32::hexDigitValue(text[i + 1]) : -1;
+            const int low = i + 2 < text.size() ? win32::hexDigitValue(text[i + 2]) : -1;
             if (high < 0 || low < 0) return false;
             bytes += static_cast<char>(high * 16 + low);
             i += 2;

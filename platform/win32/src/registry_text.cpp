@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text_chars.h"
+#include "win32/text.h"
 
 namespace win32::registry_detail {
 
@@ -196,19 +197,12 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && equalsAsciiNoCase(s.substr(0, prefix.size()), prefix);
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // 1 to 8 hex digits and nothing else.
 bool parseHex32(std::string_view s, DWORD& out) {
     if (s.empty() || s.size() > 8) return false;
     out = 0;
     for (char c : s) {
-        int d = hexDigit(c);
+        int d = win32::hexDigitValue(c);
         if (d < 0) return false;
         out = (out << 4) | static_cast<DWORD>(d);
     }
@@ -254,7 +248,7 @@ bool parseHexBytes(std::string_view s, std::vector<BYTE>& out) {
         if (token.empty() || token.size() > 2) return false;
         int value = 0;
         for (char c : token) {
-            int d = hexDigit(c);
+            int d = win32::hexDigitValue(c);
             if (d < 0) return false;
             value = value * 16 + d;
         }

@@ -125,6 +125,14 @@ bool isSpace(char16_t c);
 bool isDigit(char16_t c);
 bool isAlpha(char16_t c);
 
+// The value of a hexadecimal digit of either letter case; -1 for any other character.
+constexpr int hexDigitValue(char32_t c) {
+    if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
+    if (c >= U'a' && c <= U'f') return static_cast<int>(c - U'a') + 10;
+    if (c >= U'A' && c <= U'F') return static_cast<int>(c - U'A') + 10;
+    return -1;
+}
+
 // Collation as described above: negative, 0 or positive.
 int collate(std::u16string_view a, std::u16string_view b, DWORD flags);
 
